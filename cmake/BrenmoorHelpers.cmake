@@ -1,0 +1,65 @@
+# Shared build settings: one INTERFACE target every library and executable links.
+add_library(brenmoor_options INTERFACE)
+target_compile_features(brenmoor_options INTERFACE cxx_std_20)
+target_compile_options(brenmoor_options INTERFACE -Wall -Wextra -pedantic)
+if(BRENMOOR_WERROR)
+  target_compile_options(brenmoor_options INTERFACE -Werror)
+endif()
+if(BRENMOOR_SANITIZE)
+  target_compile_options(brenmoor_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(brenmoor_options INTERFACE -fsanitize=address,undefined)
+endif()
+target_compile_definitions(brenmoor_options INTERFACE
+  QT_NO_CAST_FROM_ASCII
+  QT_NO_CAST_TO_ASCII
+  QT_USE_QSTRINGBUILDER
+  QT_STRICT_ITERATORS)
+target_include_directories(brenmoor_options INTERFACE
+  ${PROJECT_SOURCE_DIR}/src
+  ${PROJECT_BINARY_DIR}/generated)
+
+# Version header from project(VERSION a.b.c.d).
+function(brenmoor_generate_version_header)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/BrenmoorVersion.h.in
+                 ${PROJECT_BINARY_DIR}/generated/BrenmoorVersion.h @ONLY)
+endfunction()
+
+# add_qt_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [TIMEOUT <s>])
+# Each test gets its own home and XDG data folder, the offscreen platform and a pinned locale.
+function(add_qt_test name)
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE brenmoor_options Qt6::Test ${T_LIBS})
+  target_compile_definitions(${name} PRIVATE
+    BRENMOOR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    BRENMOOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_test(NAME ${name} COMMAND ${name})
+  set(home ${CMAKE_CURRENT_BINARY_DIR}/home-${name})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    TIMEOUT ${T_TIMEOUT}
+    LABELS "${T_LABELS}"
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=America/Montreal;HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}/run;BRENMOOR_NONINTERACTIVE=1")
+  if("sanitize" IN_LIST T_LABELS)
+    add_dependencies(sanitize_tests ${name})
+  endif()
+  file(MAKE_DIRECTORY ${home}/run)
+  file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+endfunction()
+
+# Adds every direct subfolder of the current folder that has a CMakeLists.txt.
+function(brenmoor_add_subdirectories)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+# Tests labelled "sanitize" are also collected under one target, so a sanitizer build
+# can build just those (cmake --build <dir> --target sanitize_tests; ctest -L sanitize).
+add_custom_target(sanitize_tests)
