@@ -32,7 +32,9 @@ function(add_qt_test name)
   target_link_libraries(${name} PRIVATE brenmoor_options Qt6::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
     BRENMOOR_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-    BRENMOOR_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    BRENMOOR_BINARY_DIR="${PROJECT_BINARY_DIR}"
+    BRENMOOR_TEST_CERT_DIR="${PROJECT_BINARY_DIR}/testcerts")
+  add_dependencies(${name} testcerts)
   add_test(NAME ${name} COMMAND ${name})
   set(home ${CMAKE_CURRENT_BINARY_DIR}/home-${name})
   if(NOT T_TIMEOUT)
@@ -63,3 +65,15 @@ endfunction()
 # Tests labelled "sanitize" are also collected under one target, so a sanitizer build
 # can build just those (cmake --build <dir> --target sanitize_tests; ctest -L sanitize).
 add_custom_target(sanitize_tests)
+
+# Local test certificates, made at build time into <build>/testcerts (never committed):
+# ca.pem/ca.key (the trusted local test CA), server.pem/server.key (127.0.0.1, localhost),
+# untrusted-ca.pem, untrusted-server.pem/untrusted-server.key (signed by a CA nobody trusts).
+set(BRENMOOR_TEST_CERT_DIR ${PROJECT_BINARY_DIR}/testcerts)
+add_custom_command(
+  OUTPUT ${BRENMOOR_TEST_CERT_DIR}/ca.pem ${BRENMOOR_TEST_CERT_DIR}/server.pem ${BRENMOOR_TEST_CERT_DIR}/server.key
+         ${BRENMOOR_TEST_CERT_DIR}/untrusted-server.pem ${BRENMOOR_TEST_CERT_DIR}/untrusted-server.key
+  COMMAND bash ${PROJECT_SOURCE_DIR}/cmake/make-test-certs.sh ${BRENMOOR_TEST_CERT_DIR}
+  DEPENDS ${PROJECT_SOURCE_DIR}/cmake/make-test-certs.sh
+  COMMENT "Making the local test certificates")
+add_custom_target(testcerts ALL DEPENDS ${BRENMOOR_TEST_CERT_DIR}/ca.pem)
