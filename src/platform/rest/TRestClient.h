@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/rest/TRestReply.h"
+#include "platform/rest/TRestRequest.h"
+
+#include <QList>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <memory>
+
+class QNetworkAccessManager;
+class QNetworkRequest;
+
+// The client of one service endpoint, e.g. "https://host:port/vrk/apimt/".
+// Calls block the calling thread in a local event loop (user input excluded) until
+// the answer, a transport failure or the transfer timeout. One network manager per
+// client, so successive calls reuse the kept-alive connection. TLS is always
+// verified: the system authorities plus the deployment's extra CA file.
+class TRestClient
+{
+public:
+    using TBeforeSend = std::function<void(QNetworkRequest &)>;
+
+    // aModel: the service model the endpoint serves (empty = the default model);
+    // a contract of another model cannot be called through this client.
+    explicit TRestClient(const QString &aBaseUrl = QString(), const QString &aModel = QString());
+    ~TRestClient();
+    TRestClient(const TRestClient &) = delete;
+    TRestClient &operator=(const TRestClient &) = delete;
+
+    // The address is kept with a final "/", so relative paths append to it.
+    void SetBaseUrl(const QString &aBaseUrl);
+    QString BaseUrl() const { return FBaseUrl; }
+    const QString &Model() const { return FModel; }
+
+    // Hooks run in order on every request just before it is sent (tenant header,
+    // bearer token), so they see the values of that moment. Returns a handle.
+    int AddBeforeSend(TBeforeSend aHook);
+    void RemoveBeforeSend(int aHandle);
+    void ClearBeforeSend();
+    int BeforeSendCount() const { return FHooks.size(); }
+
+    // Transfer timeout in milliseconds: the longest silence allowed while a call is
+    // under way. 0 (default) takes the deployment's RequestTimeoutMs.
+    void SetTimeoutMs(int aTimeoutMs) { FTimeoutMs = aTimeoutMs; }
+    int TimeoutMs() const;
+
+    // Sends and waits. A 2xx answer is returned; any other status raises EServerError
+    // (with the server's error object when it sent one); no answer raises ETransportError.
+    TRestReply Send(const TRestRequest &aRequest);
+
+    // The full address of a request (query string included), as it will be sent.
+    QUrl UrlFor(const TRestRequest &aRequest) const;
+
+    // Percent-encodes one path segment or query value ("+", "&", "#", "'", "/" included).
+    static QString EncodeSegment(const QString &aText);
+
+private:
+    QSslConfiguration TlsConfiguration();
+    QString Where(const QUrl &aUrl) const;
+
+    QString FBaseUrl;
+    QString FModel;
+    std::unique_ptr<QNetworkAccessManager> FManager;
+    QList<QPair<int, TBeforeSend>> FHooks;
+    int FNextHandle = 1;
+    int FTimeoutMs = 0;
+    QString FCaFile; // CA file of the cached configuration
+    QSslConfiguration FTls;
+    bool FTlsReady = false;
+};
