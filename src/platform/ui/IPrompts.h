@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Every message box, question, input box and file chooser of the programs goes through
+// this interface, so that tests can answer them (TScriptedPrompts) and smoke runs never
+// wait for a person (TNonInteractivePrompts). Reach the process-wide one with Prompts().
+class IPrompts
+{
+public:
+    virtual ~IPrompts() = default;
+
+    // A plain message with an OK button.
+    virtual void ShowMessage(const QString &aText) = 0;
+    // The application's error display: an error that ended an operation.
+    virtual void ShowError(const QString &aText) = 0;
+    // A confirmation with Yes and No, No being the default button; true for Yes.
+    virtual bool AskYesNo(const QString &aText) = 0;
+    // An input box; empty when cancelled. A masked box never shows what is typed.
+    virtual std::optional<QString> InputText(const QString &aCaption, const QString &aPrompt,
+                                             const QString &aDefault, bool bMasked) = 0;
+    // A file to open; empty when cancelled.
+    virtual std::optional<QString> ChooseOpenFile(const QString &aCaption, const QString &aFolder,
+                                                  const QString &aFilter) = 0;
+
+    // An input box that gives its default value when cancelled.
+    QString InputBox(const QString &aCaption, const QString &aPrompt, const QString &aDefault,
+                     bool bMasked = false);
+};
