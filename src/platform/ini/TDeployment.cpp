@@ -64,7 +64,8 @@ QString TDeployment::FilePath()
     if (!fromEnv.isEmpty())
         return QFileInfo::exists(fromEnv) ? fromEnv : QString();
     if (QCoreApplication::instance()) {
-        const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("deployment.ini"));
+        const QString beside =
+            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("deployment.ini"));
         if (QFileInfo::exists(beside))
             return beside;
     }

@@ -3,6 +3,7 @@
 #include "platform/Exception.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 TIniFile::TIniFile(const QString &aFileName)
@@ -11,12 +12,20 @@ TIniFile::TIniFile(const QString &aFileName)
     QFile file(aFileName);
     if (!file.open(QIODevice::ReadOnly))
         return; // a missing file reads as empty, as a private profile does
-    const QString text = QString::fromUtf8(file.readAll());
+    QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        FByteOrderMark = true;
+        bytes.remove(0, 3);
+    }
+    const QString text = QString::fromUtf8(bytes);
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         QString raw = lines.at(i);
-        if (raw.endsWith(QLatin1Char('\r')))
+        if (raw.endsWith(QLatin1Char('\r'))) {
             raw.chop(1);
+            if (i == 0)
+                FLineBreak = QStringLiteral("\r\n");
+        }
         if (i == lines.size() - 1 && raw.isEmpty())
             break; // the file's final newline
         TLine line{raw, QString(), QString()};
@@ -75,16 +84,22 @@ QString TIniFile::ReadString(const QString &aSection, const QString &aKey, const
 
 void TIniFile::WriteString(const QString &aSection, const QString &aKey, const QString &aValue)
 {
-    const QString line = aKey.trimmed() + QLatin1Char('=') + aValue;
+    // A line break would end the value early and start a key or section of its own.
+    QString value = aValue;
+    value.replace(QLatin1String("\r\n"), QLatin1String(" "));
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString line = aKey.trimmed() + QLatin1Char('=') + value;
     int s = FindSection(aSection);
     if (s < 0) {
-        FLines.append(TLine{QLatin1Char('[') + aSection.trimmed() + QLatin1Char(']'), aSection.trimmed(), QString()});
+        FLines.append(
+            TLine{QLatin1Char('[') + aSection.trimmed() + QLatin1Char(']'), aSection.trimmed(), QString()});
         FLines.append(TLine{line, QString(), aKey.trimmed()});
         return;
     }
     const int k = FindKey(s, aKey);
     if (k >= 0) {
-        FLines[k].Text = FLines.at(k).Key + QLatin1Char('=') + aValue;
+        FLines[k].Text = FLines.at(k).Key + QLatin1Char('=') + value;
         return;
     }
     // After the section's last non-blank line, so a blank separator stays before the next section.
@@ -144,9 +159,22 @@ QStringList TIniFile::Keys(const QString &aSection) const
 void TIniFile::UpdateFile() const
 {
     QString text;
+    if (FByteOrderMark)
+        text += QChar(0xFEFF);
     for (const TLine &l : FLines)
-        text += l.Text + QLatin1Char('\n');
+        text += l.Text + FLineBreak;
+    const QByteArray bytes = text.toUtf8();
+    const bool isNew = !QFileInfo::exists(FFileName);
     QSaveFile file(FFileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw EInOutError(QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(FFileName, file.errorString()));
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok && isNew)
+        ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // A short write (disk full, file-size limit) is not reported as an error by the device:
+    // check that every byte reached the new file before it replaces the old one.
+    ok = ok && file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size();
+    if (!ok)
+        file.cancelWriting();
+    if (!ok || !file.commit())
+        throw EInOutError(
+            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(FFileName, file.errorString()));
 }

@@ -6,7 +6,9 @@
 // An INI file with the semantics of a Windows private profile: section and key names
 // are compared without regard to letter case, keys and sections already present keep
 // their place, new keys go at the end of their section and new sections at the end of
-// the file, values are stored raw (no quoting, no escaping), text is UTF-8.
+// the file, values are stored raw (no quoting, no escaping), text is UTF-8. A file made by
+// UpdateFile() is readable by its owner only (it may hold personal data); a file that
+// exists keeps its permissions, its line breaks and its byte-order mark.
 // Changes are held in memory until UpdateFile(), which replaces the whole file at once,
 // so a failed write leaves the previous file as it was.
 class TIniFile
@@ -17,6 +19,7 @@ public:
     const QString &FileName() const { return FFileName; }
 
     QString ReadString(const QString &aSection, const QString &aKey, const QString &aDefault) const;
+    // A line break in aValue becomes a space: a value holds one line of the file.
     void WriteString(const QString &aSection, const QString &aKey, const QString &aValue);
 
     bool SectionExists(const QString &aSection) const;
@@ -44,4 +47,6 @@ private:
 
     QString FFileName;
     QList<TLine> FLines;
+    QString FLineBreak = QStringLiteral("\n");
+    bool FByteOrderMark = false;
 };

@@ -1,0 +1,289 @@
+#include "core/settings/uINIOperation.h"
+
+#include "platform/Exception.h"
+#include "platform/crypto/TDataProtection.h"
+#include "platform/ini/TDeployment.h"
+#include "platform/ini/TIniFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLocale>
+#include <QStandardPaths>
+#include <QVariant>
+
+#include <variant>
+#include <vector>
+
+namespace uINIOperation {
+
+namespace {
+
+QDateTime DayZero()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+} // namespace
+
+QString BaseURL;
+QString HostName;
+QString Protocol;
+QString DBName;
+QString Username;
+QString Password;
+int uID = 0;
+int rID = 0;
+QDateTime LastRefresh = DayZero();
+QString LastPost;
+QString CurrentClubYear;
+QString CurrentFundRaising;
+int DoorID = 0;
+QString InputMask;
+int WinTop = 0;
+int WinLeft = 0;
+int WinHeight = 0;
+int WinWidth = 0;
+bool Fullscreen = false;
+QString StyleName;
+QString Language;
+int NeedCheckUpdate = 0;
+
+QString ImagePath;
+
+QString IniFileName;
+QString DataFolder;
+QString IniFilePath;
+QString AppName;
+QString ClubShortName;
+int NewMemberID = 0;
+int EditedMemberID = 0;
+bool MemberNameChanged = false;
+QString MemberOldName;
+QString MemberNewName;
+int SrvVerMajor = 0;
+int SrvVerMinor = 0;
+int SrvVerBuild = 0;
+bool UpdateFlag1 = false;
+bool UpdateFlag2 = false;
+bool UpdateFlag3 = false;
+QString SrvVersionText;
+QString OSTag;
+QString AppVersionText;
+int DrawnTicketNo = 0;
+
+namespace {
+
+// A plain text, or the password, which is kept protected on disk.
+struct TText
+{
+    QString *Value;
+    bool Protected = false;
+};
+using TTarget = std::variant<TText, int *, bool *, QDateTime *>;
+
+struct TKey
+{
+    QString Section;
+    QString Name;
+    TTarget Target;
+    QVariant Default;
+};
+
+template <class... T> struct TOverloaded : T...
+{
+    using T::operator()...;
+};
+template <class... T> TOverloaded(T...) -> TOverloaded<T...>;
+
+// The 22 keys, in the order in which they are read and written.
+std::vector<TKey> KeyTable()
+{
+    const TDeploymentValues &deployment = TDeployment::Values();
+    const QString connection = QStringLiteral("Connection");
+    const QString application = QStringLiteral("Application");
+    const QString aspect = QStringLiteral("Aspect");
+    return {
+        {connection, QStringLiteral("BaseURL"), TText{&BaseURL}, deployment.DefaultHost},
+        {connection, QStringLiteral("HostName"), TText{&HostName}, deployment.HostName},
+        {connection, QStringLiteral("Protocol"), TText{&Protocol}, QStringLiteral("https")},
+        {connection, QStringLiteral("DBName"), TText{&DBName}, QString()},
+        {connection, QStringLiteral("Username"), TText{&Username}, QString()},
+        {connection, QStringLiteral("Password"), TText{&Password, true}, QString()},
+        {connection, QStringLiteral("uID"), &uID, 0},
+        {connection, QStringLiteral("rID"), &rID, 5},
+        {application, QStringLiteral("LastRefresh"), &LastRefresh, QDateTime::currentDateTime()},
+        {application, QStringLiteral("LastPost"), TText{&LastPost}, QString()},
+        {application, QStringLiteral("CurrentClubYear"), TText{&CurrentClubYear}, QString()},
+        {application, QStringLiteral("CurrentFundRaising"), TText{&CurrentFundRaising}, QString()},
+        {application, QStringLiteral("DoorID"), &DoorID, 1},
+        {application, QStringLiteral("InputMask"), TText{&InputMask}, QString()},
+        {aspect, QStringLiteral("Top"), &WinTop, 0},
+        {aspect, QStringLiteral("Left"), &WinLeft, 0},
+        {aspect, QStringLiteral("Height"), &WinHeight, 648},
+        {aspect, QStringLiteral("Width"), &WinWidth, 1125},
+        {aspect, QStringLiteral("Fullscreen"), &Fullscreen, false},
+        {aspect, QStringLiteral("StyleName"), TText{&StyleName}, QStringLiteral("Light")},
+        {QStringLiteral("Lang"), QStringLiteral("Language"), TText{&Language}, QStringLiteral("Follow OS")},
+        {QStringLiteral("AutoUpdate"), QStringLiteral("NeedCheckUpdate"), &NeedCheckUpdate, 0},
+    };
+}
+
+std::optional<int> ToInteger(const QString &aText)
+{
+    bool ok = false;
+    const int value = aText.trimmed().toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+void ReadKey(const TIniFile &aIni, const TKey &aKey)
+{
+    const QString text = aIni.ReadString(aKey.Section, aKey.Name, QString());
+    const bool present = aIni.ValueExists(aKey.Section, aKey.Name);
+    std::visit(TOverloaded{
+                   [&](const TText &t) {
+                       if (!present)
+                           *t.Value = aKey.Default.toString();
+                       else
+                           *t.Value = t.Protected ? TDataProtection::Unprotect(text) : text;
+                   },
+                   [&](int *v) { *v = ToInteger(text).value_or(aKey.Default.toInt()); },
+                   [&](bool *v) {
+                       const std::optional<int> i = ToInteger(text);
+                       *v = i ? *i != 0 : aKey.Default.toBool();
+                   },
+                   [&](QDateTime *v) {
+                       const QDate date = QLocale::system().toDate(text.trimmed(), StoredDateFormat());
+                       *v = date.isValid() ? QDateTime(date, QTime(0, 0)) : aKey.Default.toDateTime();
+                   },
+               },
+               aKey.Target);
+}
+
+QString StoredText(const TKey &aKey)
+{
+    return std::visit(
+        TOverloaded{
+            [](const TText &t) { return t.Protected ? TDataProtection::Protect(*t.Value) : *t.Value; },
+            [](int *v) { return QString::number(*v); },
+            [](bool *v) { return *v ? QStringLiteral("1") : QStringLiteral("0"); },
+            [](QDateTime *v) {
+                return v->isValid() ? QLocale::system().toString(v->date(), StoredDateFormat()) : QString();
+            },
+        },
+        aKey.Target);
+}
+
+QString ImageSection()
+{
+    return QStringLiteral("Settings");
+}
+
+QString ImageKey()
+{
+    return QStringLiteral("ImagePath");
+}
+
+} // namespace
+
+void ReadIniFile(const QString &aPath)
+{
+    const TIniFile ini(aPath);
+    for (const TKey &key : KeyTable())
+        ReadKey(ini, key);
+}
+
+void WriteIniFile(const QString &aPath)
+{
+    TIniFile ini(aPath);
+    for (const TKey &key : KeyTable())
+        ini.WriteString(key.Section, key.Name, StoredText(key));
+    ini.UpdateFile();
+}
+
+void WriteImageIni(const QString &aPath)
+{
+    TIniFile ini(aPath);
+    ini.WriteString(ImageSection(), ImageKey(), ImagePath);
+    ini.UpdateFile();
+}
+
+void ReadImageIni(const QString &aPath)
+{
+    ImagePath = TIniFile(aPath).ReadString(ImageSection(), ImageKey(), QString());
+}
+
+void SplitVersionText(const QString &aText, int &aMajor, int &aMinor, int &aBuild)
+{
+    // Whole integers: a part above 127 must still compare as newer than a smaller one.
+    int *results[] = {&aMajor, &aMinor, &aBuild};
+    const QStringList parts = aText.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i < 3 && i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        if (part.isEmpty())
+            continue;
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' n'est pas une valeur entière valide").arg(part));
+        *results[i] = value;
+    }
+}
+
+void ComputeSettingsPaths()
+{
+    const QString program = QCoreApplication::applicationName();
+    IniFileName = program + QStringLiteral(".INI");
+    DataFolder = QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+                     .filePath(QStringLiteral("Brenmoor/") + program) +
+                 QLatin1Char('/');
+    IniFilePath = DataFolder + IniFileName;
+}
+
+void ResetSettingsValues()
+{
+    for (QString *text :
+         {&BaseURL,       &HostName,        &Protocol,           &DBName,      &Username,      &Password,
+          &LastPost,      &CurrentClubYear, &CurrentFundRaising, &InputMask,   &StyleName,     &Language,
+          &ImagePath,     &IniFileName,     &DataFolder,         &IniFilePath, &AppName,       &ClubShortName,
+          &MemberOldName, &MemberNewName,   &SrvVersionText,     &OSTag,       &AppVersionText})
+        text->clear();
+    for (int *number :
+         {&uID, &rID, &DoorID, &WinTop, &WinLeft, &WinHeight, &WinWidth, &NeedCheckUpdate, &NewMemberID,
+          &EditedMemberID, &SrvVerMajor, &SrvVerMinor, &SrvVerBuild, &DrawnTicketNo})
+        *number = 0;
+    for (bool *flag : {&Fullscreen, &MemberNameChanged, &UpdateFlag1, &UpdateFlag2, &UpdateFlag3})
+        *flag = false;
+    LastRefresh = DayZero();
+}
+
+QString StoredDateFormat()
+{
+    // A two-digit year would read back in another century.
+    return FourDigitYearFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+}
+
+QString FourDigitYearFormat(const QString &aFormat)
+{
+    QString result;
+    bool quoted = false;
+    for (qsizetype i = 0; i < aFormat.size();) {
+        const QChar c = aFormat.at(i);
+        if (c == QLatin1Char('\'')) {
+            quoted = !quoted;
+            result += c;
+            ++i;
+            continue;
+        }
+        qsizetype run = 1;
+        while (i + run < aFormat.size() && aFormat.at(i + run) == c)
+            ++run;
+        if (!quoted && c == QLatin1Char('y') && run == 2)
+            result += QStringLiteral("yyyy");
+        else
+            result += aFormat.mid(i, run);
+        i += run;
+    }
+    return result;
+}
+
+} // namespace uINIOperation

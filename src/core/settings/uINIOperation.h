@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Program-wide settings values of the running program and the routines that move them to
+// and from its per-user settings file. One copy per process, used by the user-interface
+// thread only. The settings file is only a copy of some of them: every value lives in
+// memory for the life of the process.
+namespace uINIOperation {
+
+// Stored in the settings file, in the order of the file.
+extern QString BaseURL; // club-server host, without scheme and without "/"
+extern QString HostName;
+extern QString Protocol;
+extern QString DBName; // tenant database name of the club
+extern QString Username;
+extern QString Password; // stored protected
+extern int uID;          // member id of the logged-in member
+extern int rID;          // rights level
+extern QDateTime LastRefresh;
+extern QString LastPost;
+extern QString CurrentClubYear;
+extern QString CurrentFundRaising;
+extern int DoorID;
+extern QString InputMask;
+extern int WinTop;
+extern int WinLeft;
+extern int WinHeight;
+extern int WinWidth;
+extern bool Fullscreen;
+extern QString StyleName;
+extern QString Language;
+extern int NeedCheckUpdate;
+
+// The door program's picture settings file.
+extern QString ImagePath;
+
+// Held in memory only.
+extern QString IniFileName;
+extern QString DataFolder; // ends with "/"
+extern QString IniFilePath;
+extern QString AppName;
+extern QString ClubShortName;
+extern int NewMemberID;
+extern int EditedMemberID;
+extern bool MemberNameChanged;
+extern QString MemberOldName;
+extern QString MemberNewName;
+extern int SrvVerMajor;
+extern int SrvVerMinor;
+extern int SrvVerBuild;
+extern bool UpdateFlag1;
+extern bool UpdateFlag2;
+extern bool UpdateFlag3;
+extern QString SrvVersionText;
+extern QString OSTag;
+extern QString AppVersionText;
+extern int DrawnTicketNo;
+
+// Reads the 22 keys of the settings file at aPath, each with its default when missing or
+// unconvertible. A missing file gives every default.
+void ReadIniFile(const QString &aPath);
+// Writes all 22 values to the settings file at aPath in one replacement of the whole file;
+// raises EInOutError (file) or EDataProtection (password key) and leaves the previous file
+// as it was when it cannot. The values in memory are not changed.
+void WriteIniFile(const QString &aPath);
+void WriteImageIni(const QString &aPath);
+void ReadImageIni(const QString &aPath);
+// Stores the first three dot-separated numbers of aText; an empty part leaves its
+// out-parameter unchanged; a part that is not a decimal integer raises EConvertError,
+// the parts before it keeping their new values.
+void SplitVersionText(const QString &aText, int &aMajor, int &aMinor, int &aBuild);
+
+// IniFileName, DataFolder and IniFilePath of the running program, from its application
+// name: <generic data location>/Brenmoor/<application name>/<application name>.INI.
+// The folder itself is made by start-up.
+void ComputeSettingsPaths();
+// Every value back to its process-start state: zero, false, empty, and LastRefresh at
+// day zero (1899-12-30).
+void ResetSettingsValues();
+// The user's short date format with the year in four digits, the form of "LastRefresh".
+QString StoredDateFormat();
+// aFormat with a two-digit year ("yy") widened to four ("yyyy"); quoted text is left alone.
+QString FourDigitYearFormat(const QString &aFormat);
+
+} // namespace uINIOperation
