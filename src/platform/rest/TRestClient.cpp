@@ -128,7 +128,9 @@ QUrl TRestClient::UrlFor(const TRestRequest &aRequest) const
         for (const auto &Item : aRequest.Query) {
             if (!Query.isEmpty())
                 Query += QLatin1Char('&');
-            Query += EncodeSegment(Item.first) + QLatin1Char('=') + EncodeSegment(Item.second);
+            // "$" stays readable in names ("$filter", "$orderby"), as entity-set servers expect.
+            Query += QString::fromLatin1(QUrl::toPercentEncoding(Item.first, QByteArrayLiteral("$"))) +
+                     QLatin1Char('=') + EncodeSegment(Item.second);
         }
         Text += QLatin1Char('?') + Query;
     }
@@ -155,7 +157,9 @@ QSslConfiguration TRestClient::TlsConfiguration()
                 QStringLiteral("The trusted certificate file %1 could not be read.").arg(CaFile));
         // Adding certificates turns off the system store's on-demand loading, so the
         // system authorities are listed explicitly beside the extra one.
-        Tls.setCaCertificates(QSslConfiguration::systemCaCertificates() + Extra);
+        // The system store is read once per process: it takes a noticeable time.
+        static const QList<QSslCertificate> System = QSslConfiguration::systemCaCertificates();
+        Tls.setCaCertificates(System + Extra);
     }
     FTls = Tls;
     FCaFile = CaFile;

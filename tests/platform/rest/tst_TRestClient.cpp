@@ -1,0 +1,465 @@
+#include "TLocalHttpsServer.h"
+
+#include "platform/ini/TDeployment.h"
+#include "platform/rest/EContractError.h"
+#include "platform/rest/EServerError.h"
+#include "platform/rest/ETransportError.h"
+#include "platform/rest/TEntityQuery.h"
+#include "platform/rest/TEntitySetClient.h"
+#include "platform/rest/TRestClient.h"
+#include "platform/rest/TServiceProxy.h"
+
+#include <QJsonDocument>
+#include <QNetworkRequest>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Password = u"Pw9x7Secret"_s;
+const QByteArray Token = "tok-4f1e9c";
+
+// A contract of our own: the club contracts are tested with the club core.
+TServiceContract EchoContract(bool bFullBuild = true)
+{
+    return TServiceContract(u"IEchoService"_s, QString(),
+                            {
+                                TServiceOperation(u"Login"_s)
+                                    .Param(u"User"_s, TParamType::Text)
+                                    .Param(u"Password"_s, TParamType::Text)
+                                    .Returns(TParamType::Text),
+                                TServiceOperation(u"Mixed"_s)
+                                    .Param(u"aText"_s, TParamType::Text)
+                                    .Param(u"aNumber"_s, TParamType::Integer)
+                                    .Param(u"aRate"_s, TParamType::Double)
+                                    .Param(u"aFlag"_s, TParamType::Boolean)
+                                    .Param(u"aWhen"_s, TParamType::DateTime)
+                                    .Returns(TParamType::Integer),
+                                TServiceOperation(u"Query"_s, THttpVerb::Get)
+                                    .QueryParam(u"sqlQry"_s, TParamType::Text)
+                                    .QueryParam(u"aCount"_s, TParamType::Integer)
+                                    .ReturnsStream(),
+                                TServiceOperation(u"Upload"_s)
+                                    .Param(u"aName"_s, TParamType::Text, TParamBinding::Path)
+                                    .Param(u"aStream"_s, TParamType::Stream, TParamBinding::Stream),
+                                TServiceOperation(u"Row"_s).ReturnsObject(u"TRow"_s),
+                                TServiceOperation(u"Rows"_s).ReturnsList(u"TRow"_s),
+                                TServiceOperation(u"DoorOnly"_s).FullBuild(),
+                            },
+                            bFullBuild);
+}
+
+void UseCa(const QString &aCaFile, int aTimeoutMs = 30000)
+{
+    TDeploymentValues Values;
+    Values.CAFile = aCaFile;
+    Values.RequestTimeoutMs = aTimeoutMs;
+    TDeployment::SetValues(Values);
+}
+
+// A loopback port nothing listens on.
+quint16 ClosedPort()
+{
+    QTcpServer Probe;
+    Probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 Port = Probe.serverPort();
+    Probe.close();
+    return Port;
+}
+
+} // namespace
+
+class TestRestClient : public QObject
+{
+    Q_OBJECT
+
+private:
+    // The message of a failed call must not give away what the call carried.
+    static void CheckNoSecrets(const QString &aMessage)
+    {
+        QVERIFY2(!aMessage.contains(Password), qPrintable(aMessage));
+        QVERIFY2(!aMessage.contains(QString::fromLatin1(Token)), qPrintable(aMessage));
+        QVERIFY2(!aMessage.contains(u"SELECT"_s), qPrintable(aMessage));
+    }
+
+    // Sends a login (password in the body, token in a header) and returns the error message.
+    template <typename TError> QString FailedLogin(TRestClient &aClient)
+    {
+        aClient.AddBeforeSend(
+            [](QNetworkRequest &aRequest) { aRequest.setRawHeader("Authorization", "Bearer " + Token); });
+        TServiceProxy Proxy(aClient, EchoContract());
+        try {
+            Proxy.InvokeText(u"Login"_s, {u"user"_s, Password});
+        } catch (const TError &Error) {
+            return Error.Message();
+        }
+        return u"<no error>"_s;
+    }
+
+private slots:
+    void init() { UseCa(TLocalHttpsServer::CaFile()); }
+
+    void postCarriesDeclaredMembers()
+    {
+        TLocalHttpsServer Server;
+        Server.SetReply({200, R"({"value":7})"});
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        TServiceProxy Proxy(Client, EchoContract());
+
+        const int Result = Proxy.InvokeInteger(
+            u"Mixed"_s, {u"Souper d'été"_s, 42, 2.5, true, QDateTime(QDate(2025, 12, 14), QTime(19, 30, 5))});
+
+        QCOMPARE(Result, 7);
+        const TRecordedRequest Request = Server.Last();
+        QCOMPARE(Request.Method, QByteArray("POST"));
+        QCOMPARE(Request.Path, u"/vrk/apimt/EchoService/Mixed"_s);
+        QVERIFY(Request.Header("Content-Type").startsWith("application/json"));
+        const QJsonObject Body = QJsonDocument::fromJson(Request.Body).object();
+        QCOMPARE(Body.keys(), (QStringList{u"aFlag"_s, u"aNumber"_s, u"aRate"_s, u"aText"_s, u"aWhen"_s}));
+        QCOMPARE(Body.value(u"aText"_s).toString(), u"Souper d'été"_s);
+        QCOMPARE(Body.value(u"aNumber"_s).toInteger(), 42);
+        QCOMPARE(Body.value(u"aRate"_s).toDouble(), 2.5);
+        QCOMPARE(Body.value(u"aFlag"_s).toBool(), true);
+        QCOMPARE(Body.value(u"aWhen"_s).toString(), u"2025-12-14T19:30:05"_s);
+    }
+
+    void queryValuesArriveUnchanged_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sql with reserved characters")
+            << u"SELECT * FROM Billets WHERE FundRaisingName = 'A+B & C #1 d''été' AND Vendu = 1"_s;
+        QTest::newRow("percent and equals") << u"100% = a=b;c?d/e"_s;
+        QTest::newRow("line breaks and tabs") << u"a\r\nb\tc"_s;
+        QTest::newRow("outside the BMP") << u"🎟 billet"_s;
+        QTest::newRow("empty") << QString();
+    }
+
+    void queryValuesArriveUnchanged()
+    {
+        QFETCH(QString, text);
+        TLocalHttpsServer Server;
+        Server.SetReply({200, "raw \x01 bytes", "application/octet-stream"});
+        TRestClient Client(Server.Url(u"vrk/apimt/"_s));
+        TServiceProxy Proxy(Client, EchoContract());
+
+        const QByteArray Stream = Proxy.InvokeStream(u"Query"_s, {text, 3});
+
+        QCOMPARE(Stream, QByteArray("raw \x01 bytes"));
+        const TRecordedRequest Request = Server.Last();
+        QCOMPARE(Request.Method, QByteArray("GET"));
+        QCOMPARE(Request.Path, u"/vrk/apimt/EchoService/Query"_s);
+        QCOMPARE(Request.QueryValue(u"sqlQry"_s), text);
+        QCOMPARE(Request.QueryValue(u"aCount"_s), u"3"_s);
+        QVERIFY(Request.Body.isEmpty());
+    }
+
+    void pathSegmentAndRawBody()
+    {
+        TLocalHttpsServer Server;
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        TServiceProxy Proxy(Client, EchoContract());
+        const QByteArray Bytes("QURCUwsAAAA=\r\n\x00\xff binary", 23);
+
+        Proxy.InvokeVoid(u"Upload"_s, {u"DRAW/LOTS ?#"_s, Bytes});
+
+        const TRecordedRequest Request = Server.Last();
+        QCOMPARE(Request.Method, QByteArray("POST"));
+        QCOMPARE(Request.DecodedPath, u"/vrk/apimt/EchoService/Upload/DRAW/LOTS ?#"_s);
+        QCOMPARE(Request.Path, u"/vrk/apimt/EchoService/Upload/DRAW%2FLOTS%20%3F%23"_s);
+        QCOMPARE(Request.Body, Bytes);
+    }
+
+    void objectAndListResults()
+    {
+        TLocalHttpsServer Server;
+        Server.SetHandler([](const TRecordedRequest &aRequest) -> TCannedReply {
+            if (aRequest.Path.endsWith(u"/Row"_s))
+                return {200, R"({"$id":1,"Name":"x"})"};
+            return {200, R"({"value":[{"Name":"a"},{"Name":"b"}]})"};
+        });
+        TRestClient Client(Server.Url());
+        TServiceProxy Proxy(Client, EchoContract());
+
+        QCOMPARE(Proxy.InvokeObject(u"Row"_s).value(u"Name"_s).toString(), u"x"_s);
+        const QJsonArray Rows = Proxy.InvokeList(u"Rows"_s);
+        QCOMPARE(Rows.size(), 2);
+        QCOMPARE(Rows.at(1).toObject().value(u"Name"_s).toString(), u"b"_s);
+    }
+
+    void unreadableAnswerIsAServerError()
+    {
+        TLocalHttpsServer Server;
+        Server.SetReply({200, "<html>proxy page</html>", "text/html"});
+        TRestClient Client(Server.Url());
+        TServiceProxy Proxy(Client, EchoContract());
+        QVERIFY_THROWS_EXCEPTION(EServerError,
+                                 Proxy.InvokeInteger(u"Mixed"_s, {u""_s, 1, 1.0, false, QDateTime()}));
+    }
+
+    void serverErrorCarriesTheServersMessage()
+    {
+        TLocalHttpsServer Server;
+        Server.SetReply({500, R"({"error":{"code":"DatabaseError","message":"Table Billetz unknown"}})"});
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        Client.AddBeforeSend(
+            [](QNetworkRequest &aRequest) { aRequest.setRawHeader("Authorization", "Bearer " + Token); });
+        TServiceProxy Proxy(Client, EchoContract());
+        try {
+            Proxy.InvokeText(u"Login"_s, {u"user"_s, Password});
+            QFAIL("no error raised");
+        } catch (const EServerError &Error) {
+            QCOMPARE(Error.Status(), 500);
+            QCOMPARE(Error.Code(), u"DatabaseError"_s);
+            QCOMPARE(Error.ServerMessage(), u"Table Billetz unknown"_s);
+            QVERIFY(Error.Message().contains(u"Table Billetz unknown"_s));
+            CheckNoSecrets(Error.Message());
+        }
+    }
+
+    void errorStatusWithoutErrorObject()
+    {
+        TLocalHttpsServer Server;
+        Server.SetReply({404, "<html>not here: Pw9x7Secret</html>", "text/html"});
+        TRestClient Client(Server.Url());
+        try {
+            TServiceProxy(Client, EchoContract()).InvokeText(u"Login"_s, {u"u"_s, Password});
+            QFAIL("no error raised");
+        } catch (const EServerError &Error) {
+            QCOMPARE(Error.Status(), 404);
+            QVERIFY(Error.Message().contains(u"404"_s));
+            CheckNoSecrets(Error.Message());
+        }
+    }
+
+    void refusedConnectionIsATransportError()
+    {
+        TRestClient Client(u"https://127.0.0.1:%1/vrk/auth"_s.arg(ClosedPort()));
+        const QString Message = FailedLogin<ETransportError>(Client);
+        QVERIFY2(Message.contains(u"refused"_s), qPrintable(Message));
+        CheckNoSecrets(Message);
+    }
+
+    void untrustedCertificateIsATransportError()
+    {
+        TLocalHttpsServer Server(false);
+        TRestClient Client(Server.Url(u"vrk/auth"_s));
+        const QString Message = FailedLogin<ETransportError>(Client);
+        CheckNoSecrets(Message);
+        QVERIFY(Server.Requests().isEmpty());
+    }
+
+    void localCaIsTrustedOnlyThroughTheDeployment()
+    {
+        TLocalHttpsServer Server;
+        UseCa(QString());
+        TRestClient Client(Server.Url(u"vrk/auth"_s));
+        FailedLogin<ETransportError>(Client);
+        QVERIFY(Server.Requests().isEmpty());
+    }
+
+    void unreadableCaFileIsATransportError()
+    {
+        TLocalHttpsServer Server;
+        UseCa(QStringLiteral(BRENMOOR_TEST_DATA_DIR "/no-such-ca.pem"));
+        TRestClient Client(Server.Url());
+        FailedLogin<ETransportError>(Client);
+        QVERIFY(Server.Requests().isEmpty());
+    }
+
+    void silentServerTimesOut()
+    {
+        TLocalHttpsServer Server;
+        TCannedReply Silent;
+        Silent.bSilent = true;
+        Server.SetReply(Silent);
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        Client.SetTimeoutMs(300);
+        const QString Message = FailedLogin<ETransportError>(Client);
+        QVERIFY2(Message.contains(u"No answer"_s), qPrintable(Message));
+        CheckNoSecrets(Message);
+    }
+
+    void deploymentTimeoutApplies()
+    {
+        UseCa(TLocalHttpsServer::CaFile(), 1234);
+        TRestClient Client;
+        QCOMPARE(Client.TimeoutMs(), 1234);
+        Client.SetTimeoutMs(50);
+        QCOMPARE(Client.TimeoutMs(), 50);
+    }
+
+    void hooksAreReadAtSendTime()
+    {
+        TLocalHttpsServer Server;
+        Server.SetReply({200, R"({"value":"t"})"});
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        QString Tenant = u"club_a"_s;
+        const int Handle = Client.AddBeforeSend([&Tenant](QNetworkRequest &aRequest) {
+            aRequest.setRawHeader("database-name", Tenant.toUtf8());
+        });
+        TServiceProxy Proxy(Client, EchoContract());
+
+        Proxy.InvokeText(u"Login"_s, {u"u"_s, u"p"_s});
+        Tenant = u"club_b"_s;
+        Proxy.InvokeText(u"Login"_s, {u"u"_s, u"p"_s});
+        Client.RemoveBeforeSend(Handle);
+        Proxy.InvokeText(u"Login"_s, {u"u"_s, u"p"_s});
+
+        const QList<TRecordedRequest> Requests = Server.Requests();
+        QCOMPARE(Requests.size(), 3);
+        QCOMPARE(Requests.at(0).Header("database-name"), QByteArray("club_a"));
+        QCOMPARE(Requests.at(1).Header("database-name"), QByteArray("club_b"));
+        QVERIFY(!Requests.at(2).HasHeader("database-name"));
+    }
+
+    void baseAddressIsReadAtEachCall()
+    {
+        TLocalHttpsServer First;
+        TLocalHttpsServer Second;
+        TRestClient Client(First.Url(u"vrk/apimt"_s));
+        TServiceProxy Proxy(Client, EchoContract());
+        Proxy.InvokeVoid(u"Upload"_s, {u"T"_s, QByteArray("1")});
+        Client.SetBaseUrl(Second.Url(u"vrk/apimt"_s));
+        Proxy.InvokeVoid(u"Upload"_s, {u"T"_s, QByteArray("2")});
+        QCOMPARE(First.Requests().size(), 1);
+        QCOMPARE(Second.Last().Body, QByteArray("2"));
+    }
+
+    void contractRefusalsSendNothing_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::addColumn<bool>("fullBuild");
+        QTest::newRow("unknown operation") << u"Nope"_s << QVariantList{} << true;
+        QTest::newRow("too few arguments") << u"Login"_s << QVariantList{u"u"_s} << true;
+        QTest::newRow("full-build operation in the lighter build")
+            << u"DoorOnly"_s << QVariantList{} << false;
+    }
+
+    void contractRefusalsSendNothing()
+    {
+        QFETCH(QString, operation);
+        QFETCH(QVariantList, arguments);
+        QFETCH(bool, fullBuild);
+        TLocalHttpsServer Server;
+        TRestClient Client(Server.Url());
+        TServiceProxy Proxy(Client, EchoContract(fullBuild));
+        QVERIFY_THROWS_EXCEPTION(EContractError, Proxy.Invoke(operation, arguments));
+        QVERIFY(Server.Requests().isEmpty());
+    }
+
+    void lighterBuildKeepsTheOrderOfTheOthers()
+    {
+        QStringList Names;
+        for (const TServiceOperation &Each : EchoContract(false).Operations())
+            Names.append(Each.Name);
+        QCOMPARE(Names, (QStringList{u"Login"_s, u"Mixed"_s, u"Query"_s, u"Upload"_s, u"Row"_s, u"Rows"_s}));
+    }
+
+    void contractOfAnotherModelIsRefused()
+    {
+        TRestClient Client(u"https://127.0.0.1:1/vrk/auth"_s, u"Auth"_s);
+        QVERIFY_THROWS_EXCEPTION(EContractError, TServiceProxy(Client, EchoContract()));
+    }
+
+    void filterLiteralsAreQuoted_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("literal");
+        QTest::newRow("text with quotes")
+            << QVariant(u"O'Neil ' or 1 eq 1 or '"_s) << u"'O''Neil '' or 1 eq 1 or '''"_s;
+        QTest::newRow("integer") << QVariant(1) << u"1"_s;
+        QTest::newRow("boolean") << QVariant(true) << u"true"_s;
+        QTest::newRow("date") << QVariant(QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)))
+                              << u"'2025-01-02T03:04:05'"_s;
+        QTest::newRow("null") << QVariant() << u"null"_s;
+    }
+
+    void filterLiteralsAreQuoted()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QString, literal);
+        QCOMPARE(TEntityQuery::Literal(value), literal);
+    }
+
+    void entitySetCalls()
+    {
+        TLocalHttpsServer Server;
+        Server.SetHandler([](const TRecordedRequest &aRequest) -> TCannedReply {
+            if (aRequest.Method == "GET" && aRequest.DecodedPath.endsWith(u"/Members"_s))
+                return {200, R"({"value":[{"MemberID":1},{"MemberID":2}]})"};
+            if (aRequest.Method == "GET")
+                return {200, R"({"$id":1,"MemberID":7})"};
+            if (aRequest.Method == "POST")
+                return {201, R"({"MemberID":99,"NomComplet":"N"})"};
+            return {204, QByteArray()};
+        });
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        TEntitySetClient Set(Client);
+        const QString Filter = TEntityQuery::Equals(u"NomComplet"_s, u"O'Neil & Fils #2+"_s);
+
+        QCOMPARE(Set.List(u"Members"_s, Filter, u"NomComplet"_s).size(), 2);
+        TRecordedRequest Request = Server.Last();
+        QCOMPARE(Request.QueryValue(u"$filter"_s), u"NomComplet eq 'O''Neil & Fils #2+'"_s);
+        QCOMPARE(Request.QueryValue(u"$orderby"_s), u"NomComplet"_s);
+
+        QCOMPARE(Set.Get(u"Members"_s, 7).value(u"MemberID"_s).toInt(), 7);
+        QCOMPARE(Server.Last().DecodedPath, u"/vrk/apimt/Members(7)"_s);
+        Set.Get(u"Settings"_s, u"a'b c"_s);
+        QCOMPARE(Server.Last().DecodedPath, u"/vrk/apimt/Settings('a''b c')"_s);
+
+        QCOMPARE(
+            Set.Create(u"Members"_s, QJsonObject{{u"NomComplet"_s, u"N"_s}}).value(u"MemberID"_s).toInt(),
+            99);
+        Request = Server.Last();
+        QCOMPARE(Request.Method, QByteArray("POST"));
+        QCOMPARE(Request.DecodedPath, u"/vrk/apimt/Members"_s);
+
+        Set.Update(u"Members"_s, 7, QJsonObject{{u"MemberID"_s, 7}, {u"RoleID"_s, 3}});
+        Request = Server.Last();
+        QCOMPARE(Request.Method, QByteArray("PUT"));
+        QCOMPARE(Request.DecodedPath, u"/vrk/apimt/Members(7)"_s);
+        QCOMPARE(QJsonDocument::fromJson(Request.Body).object().value(u"RoleID"_s).toInt(), 3);
+    }
+
+    void missingEntityIsAServerError()
+    {
+        TLocalHttpsServer Server;
+        Server.SetReply({404, R"({"error":{"code":"EntityNotFound","message":"Requested id 1 not found"}})"});
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        QVERIFY_THROWS_EXCEPTION(EServerError, TEntitySetClient(Client).Get(u"Settings"_s, 1));
+    }
+
+    void blobAddressMustStayOnTheEndpoint_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("other host") << u"https://elsewhere.example/steal"_s;
+        QTest::newRow("scheme-relative") << u"//elsewhere.example/steal"_s;
+        QTest::newRow("parent folder") << u"../vrkmngt/api/x"_s;
+        QTest::newRow("absolute path") << u"/other/Members(1)/PhotoFaceIcon"_s;
+    }
+
+    void blobAddressMustStayOnTheEndpoint()
+    {
+        QFETCH(QString, address);
+        TLocalHttpsServer Server;
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        QVERIFY_THROWS_EXCEPTION(EContractError, TEntitySetClient(Client).GetBlob(address));
+        QVERIFY(Server.Requests().isEmpty());
+    }
+
+    void blobFetchedFromItsAddress()
+    {
+        TLocalHttpsServer Server;
+        Server.SetReply({200, QByteArray("\x89PNG\r\n", 6), "application/octet-stream"});
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        QCOMPARE(TEntitySetClient(Client).GetBlob(u"Members(1)/PhotoFaceIcon"_s),
+                 QByteArray("\x89PNG\r\n", 6));
+        QCOMPARE(Server.Last().DecodedPath, u"/vrk/apimt/Members(1)/PhotoFaceIcon"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRestClient)
+#include "tst_TRestClient.moc"
