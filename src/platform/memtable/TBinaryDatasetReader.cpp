@@ -1,0 +1,547 @@
+#include "platform/memtable/TBinaryDatasetReader.h"
+
+#include "platform/memtable/EDatasetStorage.h"
+#include "platform/memtable/TDatasetFormat.h"
+#include "platform/memtable/TFieldValue.h"
+#include "platform/memtable/TWin1252.h"
+
+#include <QHash>
+#include <QtEndian>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+constexpr unsigned char KOpen = 0xFF;
+constexpr unsigned char KClose = 0xFE;
+constexpr int KHeaderSize = 12;
+constexpr int KMaxDepth = 32;
+// Rows times columns a stream may hold beyond four per byte of its size: an empty row costs
+// a few bytes in the stream but a slot per column in memory.
+constexpr qint64 KCellBudget = 1000000;
+
+enum class TPropertyType
+{
+    Boolean,
+    Integer,
+    Text,
+    Enumeration
+};
+
+// The properties the format carries, by the type of their value: the stream names no
+// types, so a property of another name cannot be read past.
+const struct
+{
+    const char16_t *Name;
+    TPropertyType Type;
+} KProperties[] = {
+    {u"UpdatesRegistry", TPropertyType::Boolean},
+    {u"EnforceConstraints", TPropertyType::Boolean},
+    {u"Searchable", TPropertyType::Boolean},
+    {u"AllowNull", TPropertyType::Boolean},
+    {u"Base", TPropertyType::Boolean},
+    {u"OInUpdate", TPropertyType::Boolean},
+    {u"OInWhere", TPropertyType::Boolean},
+    {u"OInKey", TPropertyType::Boolean},
+    {u"AutoInc", TPropertyType::Boolean},
+    {u"ReadOnly", TPropertyType::Boolean},
+    {u"FixedLen", TPropertyType::Boolean},
+    {u"Internal", TPropertyType::Boolean},
+    {u"Calculated", TPropertyType::Boolean},
+    {u"Version", TPropertyType::Integer},
+    {u"SourceID", TPropertyType::Integer},
+    {u"TabID", TPropertyType::Integer},
+    {u"MinimumCapacity", TPropertyType::Integer},
+    {u"Size", TPropertyType::Integer},
+    {u"Precision", TPropertyType::Integer},
+    {u"Scale", TPropertyType::Integer},
+    {u"RowID", TPropertyType::Integer},
+    {u"SavePoint", TPropertyType::Integer},
+    {u"SourceSize", TPropertyType::Integer},
+    {u"Name", TPropertyType::Text},
+    {u"SourceName", TPropertyType::Text},
+    {u"OriginColName", TPropertyType::Text},
+    {u"OriginTabName", TPropertyType::Text},
+    {u"Expression", TPropertyType::Text},
+    {u"DataType", TPropertyType::Enumeration},
+    {u"SourceDataType", TPropertyType::Enumeration},
+    {u"RowState", TPropertyType::Enumeration},
+};
+
+struct TProperty
+{
+    QString Name;
+    TPropertyType Type = TPropertyType::Integer;
+    bool Bool = false;
+    qint32 Integer = 0;
+    QString Text; // text, or the name of an enumeration value
+};
+
+struct TColumn
+{
+    TFieldDef Def;
+    TDatasetFormat::TBinaryKind Binary = TDatasetFormat::TBinaryKind::Unsupported;
+};
+
+class TReader
+{
+public:
+    explicit TReader(const QByteArray &aData)
+        : FData(reinterpret_cast<const unsigned char *>(aData.constData()))
+        , FSize(aData.size())
+    {
+    }
+
+    TDatasetImage Read()
+    {
+        if (FSize < KHeaderSize || std::memcmp(FData, "ADBS", 4) != 0)
+            Fail(QStringLiteral("the header \"ADBS\" is missing"));
+        FPos = 4;
+        FEnd = KHeaderSize;
+        const qint32 version = Get<qint32>();
+        if (version < 1 || version > 1000)
+            Fail(QStringLiteral("unknown version %1").arg(version));
+        const qint32 offset = Get<qint32>();
+        if (offset < KHeaderSize || offset > FSize)
+            Fail(QStringLiteral("the name dictionary offset %1 is outside the file").arg(offset));
+        ReadDictionary(offset);
+        FEnd = offset;
+        FPos = KHeaderSize;
+
+        if (OpenName() != u"Manager")
+            Fail(QStringLiteral("the first object is not \"Manager\""));
+        while (true) {
+            const unsigned char token = Token();
+            if (token == KClose) {
+                ++FPos;
+                break;
+            }
+            if (token == KOpen) {
+                const QString name = OpenName();
+                if (name == u"TableList" && !FTableFound)
+                    ReadTableList();
+                else
+                    SkipObject(1);
+            } else {
+                ReadProperty();
+            }
+        }
+        if (FPos != FEnd)
+            Fail(QStringLiteral("unexpected data after the objects"));
+        if (!FTableFound)
+            Fail(QStringLiteral("no table"));
+        return std::move(FImage);
+    }
+
+private:
+    [[noreturn]] void Fail(const QString &aWhat) const
+    {
+        throw EDatasetStorage(
+            QStringLiteral("Invalid binary dataset stream at byte %1: %2").arg(FPos).arg(aWhat));
+    }
+
+    void Need(qint64 aCount) const
+    {
+        if (aCount < 0 || aCount > FEnd - FPos)
+            Fail(QStringLiteral("unexpected end of data"));
+    }
+
+    template <typename T> T Get()
+    {
+        Need(sizeof(T));
+        T value;
+        std::memcpy(&value, FData + FPos, sizeof(T));
+        FPos += sizeof(T);
+        return qFromLittleEndian(value);
+    }
+
+    double GetDouble()
+    {
+        const quint64 bits = Get<quint64>();
+        double value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+    float GetFloat()
+    {
+        const quint32 bits = Get<quint32>();
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+
+    qint32 GetLength()
+    {
+        const qint32 length = Get<qint32>();
+        Need(length);
+        return length;
+    }
+
+    QString GetUtf16(qint32 aByteLength)
+    {
+        if (aByteLength % 2)
+            Fail(QStringLiteral("odd length of a UTF-16 text"));
+        QString text(aByteLength / 2, Qt::Uninitialized);
+        for (qint32 i = 0; i < aByteLength / 2; ++i)
+            text[i] = QChar(qFromLittleEndian<quint16>(FData + FPos + 2 * i));
+        FPos += aByteLength;
+        return text;
+    }
+
+    void ReadDictionary(qint32 aOffset)
+    {
+        FPos = aOffset;
+        FEnd = FSize;
+        while (FPos < FEnd) {
+            const quint16 length = Get<quint16>();
+            Need(length);
+            FNames.append(GetUtf16(length));
+        }
+    }
+
+    const QString &NameAt(int aIndex) const
+    {
+        if (aIndex < 0 || aIndex >= FNames.size())
+            Fail(QStringLiteral("name index %1 is outside the dictionary").arg(aIndex));
+        return FNames[aIndex];
+    }
+
+    unsigned char Token() const
+    {
+        Need(1);
+        return FData[FPos];
+    }
+
+    QString OpenName()
+    {
+        if (Get<quint8>() != KOpen)
+            Fail(QStringLiteral("an object was expected"));
+        return NameAt(Get<quint8>());
+    }
+
+    TProperty ReadProperty()
+    {
+        TProperty property;
+        property.Name = NameAt(Get<quint16>());
+        const auto *known = std::find_if(std::begin(KProperties), std::end(KProperties),
+                                         [&](const auto &p) { return property.Name == QStringView(p.Name); });
+        if (known == std::end(KProperties))
+            Fail(QStringLiteral("unknown property \"%1\"").arg(property.Name.left(40)));
+        property.Type = known->Type;
+        switch (property.Type) {
+        case TPropertyType::Boolean:
+            property.Bool = Get<quint8>() != 0;
+            break;
+        case TPropertyType::Integer:
+            property.Integer = Get<qint32>();
+            break;
+        case TPropertyType::Text:
+            property.Text = GetUtf16(GetLength());
+            break;
+        case TPropertyType::Enumeration:
+            property.Text = NameAt(Get<quint16>());
+            break;
+        }
+        return property;
+    }
+
+    // Skips the rest of an object whose opening token was read.
+    void SkipObject(int aDepth)
+    {
+        if (aDepth > KMaxDepth)
+            Fail(QStringLiteral("objects nested too deeply"));
+        while (true) {
+            const unsigned char token = Token();
+            if (token == KClose) {
+                ++FPos;
+                return;
+            }
+            if (token == KOpen) {
+                const QString name = OpenName();
+                if (name == u"Original" || name == u"Current")
+                    Fail(QStringLiteral("row values outside a row"));
+                SkipObject(aDepth + 1);
+            } else {
+                ReadProperty();
+            }
+        }
+    }
+
+    void ReadTableList()
+    {
+        while (true) {
+            const unsigned char token = Token();
+            if (token == KClose) {
+                ++FPos;
+                return;
+            }
+            if (token != KOpen)
+                Fail(QStringLiteral("a table list holds only tables"));
+            const QString name = OpenName();
+            if (name != u"Table")
+                Fail(QStringLiteral("a table list holds only tables"));
+            if (FTableFound)
+                Fail(QStringLiteral("more than one table"));
+            ReadTable();
+        }
+    }
+
+    void ReadTable()
+    {
+        FTableFound = true;
+        bool haveColumns = false;
+        while (true) {
+            const unsigned char token = Token();
+            if (token == KClose) {
+                ++FPos;
+                return;
+            }
+            if (token != KOpen) {
+                const TProperty property = ReadProperty();
+                if (property.Name == u"Name")
+                    FImage.TableName = property.Text;
+                continue;
+            }
+            const QString name = OpenName();
+            if (name == u"ColumnList" && !haveColumns) {
+                ReadColumns();
+                haveColumns = true;
+            } else if (name == u"RowList") {
+                if (!haveColumns)
+                    Fail(QStringLiteral("rows before the columns"));
+                ReadRows();
+            } else {
+                SkipObject(3);
+            }
+        }
+    }
+
+    void ReadColumns()
+    {
+        while (true) {
+            const unsigned char token = Token();
+            if (token == KClose) {
+                ++FPos;
+                return;
+            }
+            if (token != KOpen || OpenName() != u"Column")
+                Fail(QStringLiteral("a column list holds only columns"));
+            TColumn column;
+            bool autoInc = false;
+            bool allowNull = true;
+            QString typeName;
+            while (Token() != KClose) {
+                if (Token() == KOpen)
+                    Fail(QStringLiteral("an object inside a column"));
+                const TProperty property = ReadProperty();
+                if (property.Name == u"Name")
+                    column.Def.Name = property.Text;
+                else if (property.Name == u"DataType")
+                    typeName = property.Text;
+                else if (property.Name == u"Size")
+                    column.Def.Size = std::max(0, property.Integer);
+                else if (property.Name == u"AllowNull")
+                    allowNull = property.Bool;
+                else if (property.Name == u"ReadOnly")
+                    column.Def.ReadOnly = property.Bool;
+                else if (property.Name == u"AutoInc")
+                    autoInc = property.Bool;
+            }
+            ++FPos;
+            if (column.Def.Name.isEmpty())
+                Fail(QStringLiteral("a column has no name"));
+            const auto info = TDatasetFormat::TypeInfo(typeName);
+            if (!info || info->Binary == TDatasetFormat::TBinaryKind::Unsupported)
+                Fail(QStringLiteral("column \"%1\" has an unsupported data type \"%2\"")
+                         .arg(column.Def.Name.left(40), typeName.left(40)));
+            column.Def.DataType =
+                autoInc && TFieldValue::IsInteger(info->FieldType) ? TFieldType::AutoInc : info->FieldType;
+            column.Def.Required = !allowNull;
+            column.Binary = info->Binary;
+            const QString folded = column.Def.Name.toCaseFolded();
+            if (FByName.contains(folded))
+                Fail(QStringLiteral("column \"%1\" appears twice").arg(column.Def.Name.left(40)));
+            FByName.insert(folded, int(FColumns.size()));
+            FImage.Columns.append(column.Def);
+            FColumns.push_back(column);
+        }
+    }
+
+    void ReadRows()
+    {
+        while (true) {
+            const unsigned char token = Token();
+            if (token == KClose) {
+                ++FPos;
+                return;
+            }
+            if (token != KOpen || OpenName() != u"Row")
+                Fail(QStringLiteral("a row list holds only rows"));
+            TStoredRow row;
+            bool hasOriginal = false;
+            bool hasCurrent = false;
+            while (Token() != KClose) {
+                if (Token() != KOpen) {
+                    const TProperty property = ReadProperty();
+                    if (property.Name == u"RowState") {
+                        const auto state = TDatasetFormat::RowState(property.Text);
+                        if (!state)
+                            Fail(QStringLiteral("unknown row state \"%1\"").arg(property.Text.left(40)));
+                        row.Status = *state;
+                    }
+                    continue;
+                }
+                const QString name = OpenName();
+                if (name == u"Original" && !hasOriginal) {
+                    row.Original = ReadValues();
+                    hasOriginal = true;
+                } else if (name == u"Current" && !hasCurrent) {
+                    row.Current = ReadValues();
+                    hasCurrent = true;
+                } else {
+                    Fail(QStringLiteral("unexpected object \"%1\" in a row").arg(name.left(40)));
+                }
+            }
+            ++FPos;
+            const qsizetype count = qsizetype(FColumns.size());
+            if (row.Status == TUpdateStatus::Inserted) {
+                if (!hasCurrent)
+                    row.Current = std::move(row.Original);
+                row.Original.clear();
+            } else if (row.Status == TUpdateStatus::Modified) {
+                if (!hasCurrent)
+                    row.Current = row.Original;
+            } else {
+                if (!hasOriginal)
+                    row.Original = std::move(row.Current);
+                row.Current.clear();
+            }
+            if (row.Status != TUpdateStatus::Inserted)
+                row.Original.resize(count);
+            if (row.Status == TUpdateStatus::Inserted || row.Status == TUpdateStatus::Modified)
+                row.Current.resize(count);
+            FCells += count;
+            if (FCells > KCellBudget + 4 * FSize)
+                Fail(QStringLiteral("more rows than the size of the data allows"));
+            FImage.Rows.push_back(std::move(row));
+        }
+    }
+
+    QVariantList ReadValues()
+    {
+        QVariantList values(qsizetype(FColumns.size()));
+        while (Token() != KClose) {
+            const quint16 index = Get<quint16>();
+            if (index >= FColumns.size())
+                Fail(QStringLiteral("column index %1 is outside the %2 columns")
+                         .arg(index)
+                         .arg(FColumns.size()));
+            values[index] = ReadValue(FColumns[index]);
+        }
+        ++FPos;
+        return values;
+    }
+
+    QVariant ReadValue(const TColumn &aColumn)
+    {
+        using K = TDatasetFormat::TBinaryKind;
+        const TFieldType type = aColumn.Def.DataType;
+        qint64 integer = 0;
+        switch (aColumn.Binary) {
+        case K::Boolean16:
+            return Get<quint16>() != 0;
+        case K::Int8:
+            integer = Get<qint8>();
+            break;
+        case K::UInt8:
+            integer = Get<quint8>();
+            break;
+        case K::Int16:
+            integer = Get<qint16>();
+            break;
+        case K::UInt16:
+            integer = Get<quint16>();
+            break;
+        case K::Int32:
+            integer = Get<qint32>();
+            break;
+        case K::UInt32:
+            integer = Get<quint32>();
+            break;
+        case K::Int64:
+            integer = Get<qint64>();
+            break;
+        case K::UInt64: {
+            const quint64 value = Get<quint64>();
+            if (value > quint64(std::numeric_limits<qint64>::max()))
+                Fail(QStringLiteral("value out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+            integer = qint64(value);
+            break;
+        }
+        case K::Single:
+            return QVariant::fromValue(GetFloat());
+        case K::Double:
+            return GetDouble();
+        case K::Currency:
+            return double(Get<qint64>()) / 10000.0;
+        case K::Date: {
+            const auto date = TDatasetFormat::DateFromDays(Get<qint32>());
+            if (!date)
+                Fail(QStringLiteral("date out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+            return *date;
+        }
+        case K::Time: {
+            const qint32 ms = Get<qint32>();
+            if (ms < 0 || ms >= 86400000)
+                Fail(QStringLiteral("time out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+            return QTime::fromMSecsSinceStartOfDay(ms);
+        }
+        case K::DateTime: {
+            const auto when = TDatasetFormat::DateTimeFromMilliseconds(GetDouble());
+            if (!when)
+                Fail(QStringLiteral("date out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+            return *when;
+        }
+        case K::Bytes: {
+            const qint32 length = GetLength();
+            const char *bytes = reinterpret_cast<const char *>(FData + FPos);
+            FPos += length;
+            if (type == TFieldType::Blob)
+                return QByteArray(bytes, length);
+            return TWin1252::Decode(QByteArrayView(bytes, length));
+        }
+        case K::Utf16:
+            return GetUtf16(GetLength());
+        case K::Unsupported:
+            break;
+        }
+        if (aColumn.Binary == K::Unsupported)
+            Fail(QStringLiteral("unsupported data type"));
+        try {
+            return TFieldValue::Coerce(type, integer);
+        } catch (const EConvertError &) {
+            Fail(QStringLiteral("value out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+        }
+    }
+
+    const unsigned char *FData;
+    qint64 FSize;
+    qint64 FPos = 0;
+    qint64 FEnd = 0;
+    QList<QString> FNames;
+    TDatasetImage FImage;
+    std::vector<TColumn> FColumns;
+    QHash<QString, int> FByName;
+    bool FTableFound = false;
+    qint64 FCells = 0;
+};
+
+} // namespace
+
+TDatasetImage TBinaryDatasetReader::Read(const QByteArray &aData)
+{
+    TReader reader(aData);
+    return reader.Read();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "platform/memtable/TDatasetImage.h"
+
+#include <QByteArray>
+
+// Reads a table from the binary dataset format (see TBinaryDatasetWriter). Every count,
+// length, index and offset is checked against the data; anything it cannot read raises
+// EDatasetStorage.
+class TBinaryDatasetReader
+{
+public:
+    static TDatasetImage Read(const QByteArray &aData);
+};

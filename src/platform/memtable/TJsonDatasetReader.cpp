@@ -1,0 +1,860 @@
+#include "platform/memtable/TJsonDatasetReader.h"
+
+#include "platform/memtable/EDatasetStorage.h"
+#include "platform/memtable/TDatasetFormat.h"
+#include "platform/memtable/TFieldValue.h"
+#include "platform/memtable/TWin1252.h"
+
+#include <QHash>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int KMaxDepth = 64;
+// Rows times columns a stream may hold beyond four per byte of its size: an empty row costs
+// a few bytes in the stream but a slot per column in memory.
+constexpr qint64 KCellBudget = 1000000;
+
+// One JSON scalar as read from the stream.
+struct TScalar
+{
+    enum class TType
+    {
+        Null,
+        Boolean,
+        Number,
+        String,
+        Structure // an object or an array where a scalar was expected
+    };
+    TType Type = TType::Null;
+    bool Bool = false;
+    bool IsInteger = false;
+    qint64 Integer = 0;
+    double Number = 0;
+    QString Text;
+};
+
+// A generic JSON value, used for the small parts of a stream (columns, and rows whose
+// columns must be inferred).
+struct TJsonValue
+{
+    TScalar Scalar;
+    bool IsObject = false;
+    bool IsArray = false;
+    QList<QPair<QString, TJsonValue>> Members; // object members in order, or array items
+    const TJsonValue *Member(QStringView aName) const
+    {
+        for (const auto &member : Members) {
+            if (member.first == aName)
+                return &member.second;
+        }
+        return nullptr;
+    }
+};
+
+// A bounds-checked pull reader over the stream's bytes.
+class TJsonCursor
+{
+public:
+    explicit TJsonCursor(const QByteArray &aData)
+        : FBegin(aData.constData())
+        , FPos(aData.constData())
+        , FEnd(aData.constData() + aData.size())
+    {
+        if (FEnd - FPos >= 3 && static_cast<unsigned char>(FPos[0]) == 0xEF &&
+            static_cast<unsigned char>(FPos[1]) == 0xBB && static_cast<unsigned char>(FPos[2]) == 0xBF)
+            FPos += 3;
+    }
+
+    [[noreturn]] void Fail(const QString &aWhat) const
+    {
+        throw EDatasetStorage(
+            QStringLiteral("Invalid JSON dataset stream at byte %1: %2").arg(FPos - FBegin).arg(aWhat));
+    }
+
+    const char *Position() const { return FPos; }
+    void SetPosition(const char *aPos) { FPos = aPos; }
+
+    char Peek()
+    {
+        SkipSpace();
+        return FPos < FEnd ? *FPos : '\0';
+    }
+
+    void Expect(char aChar)
+    {
+        if (Peek() != aChar) {
+            if (FPos >= FEnd)
+                Fail(QStringLiteral("unexpected end, expected '%1'").arg(QLatin1Char(aChar)));
+            Fail(QStringLiteral("expected '%1'").arg(QLatin1Char(aChar)));
+        }
+        ++FPos;
+    }
+
+    bool TryConsume(char aChar)
+    {
+        if (Peek() != aChar)
+            return false;
+        ++FPos;
+        return true;
+    }
+
+    void ExpectEnd()
+    {
+        if (Peek() != '\0' || FPos != FEnd)
+            Fail(QStringLiteral("unexpected data after the end"));
+    }
+
+    // Walks the members of an object: true while there is one more, with its name read.
+    bool NextMember(bool &bFirst, QByteArrayView &aRawName, bool &bEscaped)
+    {
+        if (bFirst) {
+            bFirst = false;
+            if (TryConsume('}'))
+                return false;
+        } else {
+            if (TryConsume('}'))
+                return false;
+            Expect(',');
+        }
+        RawString(aRawName, bEscaped);
+        Expect(':');
+        return true;
+    }
+
+    bool NextItem(bool &bFirst)
+    {
+        if (bFirst) {
+            bFirst = false;
+            return !TryConsume(']');
+        }
+        if (TryConsume(']'))
+            return false;
+        Expect(',');
+        return true;
+    }
+
+    // The bytes between the quotes of a string; bEscaped when they hold escapes.
+    void RawString(QByteArrayView &aRaw, bool &bEscaped)
+    {
+        Expect('"');
+        const char *start = FPos;
+        bEscaped = false;
+        while (true) {
+            if (FPos >= FEnd)
+                Fail(QStringLiteral("unterminated string"));
+            const char c = *FPos;
+            if (c == '"')
+                break;
+            if (c == '\\') {
+                bEscaped = true;
+                ++FPos;
+                if (FPos >= FEnd)
+                    Fail(QStringLiteral("unterminated string"));
+            } else if (static_cast<unsigned char>(c) < 0x20) {
+                Fail(QStringLiteral("control character in a string"));
+            }
+            ++FPos;
+        }
+        aRaw = QByteArrayView(start, FPos - start);
+        ++FPos;
+    }
+
+    QString Decode(QByteArrayView aRaw, bool bEscaped)
+    {
+        if (!bEscaped)
+            return QString::fromUtf8(aRaw);
+        QByteArray utf8;
+        utf8.reserve(aRaw.size());
+        for (qsizetype i = 0; i < aRaw.size(); ++i) {
+            const char c = aRaw[i];
+            if (c != '\\') {
+                utf8 += c;
+                continue;
+            }
+            const char e = aRaw[++i]; // RawString guarantees a character after a backslash
+            switch (e) {
+            case '"':
+            case '\\':
+            case '/':
+                utf8 += e;
+                break;
+            case 'b':
+                utf8 += '\b';
+                break;
+            case 'f':
+                utf8 += '\f';
+                break;
+            case 'n':
+                utf8 += '\n';
+                break;
+            case 'r':
+                utf8 += '\r';
+                break;
+            case 't':
+                utf8 += '\t';
+                break;
+            case 'u': {
+                char32_t code = Hex4(aRaw, i + 1);
+                i += 4;
+                if (code >= 0xD800 && code < 0xDC00 && i + 6 < aRaw.size() && aRaw[i + 1] == '\\' &&
+                    aRaw[i + 2] == 'u') {
+                    const char32_t low = Hex4(aRaw, i + 3);
+                    if (low >= 0xDC00 && low < 0xE000) {
+                        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                        i += 6;
+                    }
+                }
+                if (code >= 0xD800 && code < 0xE000)
+                    code = 0xFFFD;
+                utf8 += QString::fromUcs4(&code, 1).toUtf8();
+                break;
+            }
+            default:
+                Fail(QStringLiteral("invalid escape in a string"));
+            }
+        }
+        return QString::fromUtf8(utf8);
+    }
+
+    QString String()
+    {
+        QByteArrayView raw;
+        bool escaped = false;
+        RawString(raw, escaped);
+        return Decode(raw, escaped);
+    }
+
+    // A scalar; an object or array is skipped and reported as Structure.
+    TScalar Scalar()
+    {
+        TScalar result;
+        const char c = Peek();
+        switch (c) {
+        case '"':
+            result.Type = TScalar::TType::String;
+            result.Text = String();
+            break;
+        case '{':
+        case '[':
+            Skip();
+            result.Type = TScalar::TType::Structure;
+            break;
+        case 't':
+            Word("true");
+            result.Type = TScalar::TType::Boolean;
+            result.Bool = true;
+            break;
+        case 'f':
+            Word("false");
+            result.Type = TScalar::TType::Boolean;
+            break;
+        case 'n':
+            Word("null");
+            break;
+        default:
+            Number(result);
+            break;
+        }
+        return result;
+    }
+
+    void Skip(int aDepth = 0)
+    {
+        if (aDepth > KMaxDepth)
+            Fail(QStringLiteral("nested too deeply"));
+        const char c = Peek();
+        if (c == '{') {
+            ++FPos;
+            bool first = true;
+            QByteArrayView name;
+            bool escaped = false;
+            while (NextMember(first, name, escaped))
+                Skip(aDepth + 1);
+        } else if (c == '[') {
+            ++FPos;
+            bool first = true;
+            while (NextItem(first))
+                Skip(aDepth + 1);
+        } else {
+            Scalar();
+        }
+    }
+
+    TJsonValue Value(int aDepth = 0)
+    {
+        if (aDepth > KMaxDepth)
+            Fail(QStringLiteral("nested too deeply"));
+        TJsonValue result;
+        const char c = Peek();
+        if (c == '{') {
+            ++FPos;
+            result.IsObject = true;
+            bool first = true;
+            QByteArrayView name;
+            bool escaped = false;
+            while (NextMember(first, name, escaped)) {
+                QString key = Decode(name, escaped);
+                result.Members.append({std::move(key), Value(aDepth + 1)});
+            }
+        } else if (c == '[') {
+            ++FPos;
+            result.IsArray = true;
+            bool first = true;
+            while (NextItem(first))
+                result.Members.append({QString(), Value(aDepth + 1)});
+        } else {
+            result.Scalar = Scalar();
+        }
+        return result;
+    }
+
+private:
+    void SkipSpace()
+    {
+        while (FPos < FEnd && (*FPos == ' ' || *FPos == '\n' || *FPos == '\r' || *FPos == '\t'))
+            ++FPos;
+    }
+
+    void Word(const char *aWord)
+    {
+        for (const char *w = aWord; *w; ++w) {
+            if (FPos >= FEnd || *FPos != *w)
+                Fail(QStringLiteral("invalid literal"));
+            ++FPos;
+        }
+    }
+
+    char32_t Hex4(QByteArrayView aRaw, qsizetype aAt)
+    {
+        if (aAt + 4 > aRaw.size())
+            Fail(QStringLiteral("invalid \\u escape"));
+        char32_t code = 0;
+        for (qsizetype i = aAt; i < aAt + 4; ++i) {
+            const char h = aRaw[i];
+            code <<= 4;
+            if (h >= '0' && h <= '9')
+                code |= char32_t(h - '0');
+            else if (h >= 'a' && h <= 'f')
+                code |= char32_t(h - 'a' + 10);
+            else if (h >= 'A' && h <= 'F')
+                code |= char32_t(h - 'A' + 10);
+            else
+                Fail(QStringLiteral("invalid \\u escape"));
+        }
+        return code;
+    }
+
+    void Number(TScalar &aResult)
+    {
+        const char *start = FPos;
+        const char *p = FPos;
+        if (p < FEnd && *p == '-')
+            ++p;
+        const char *digits = p;
+        while (p < FEnd && *p >= '0' && *p <= '9')
+            ++p;
+        if (p == digits)
+            Fail(QStringLiteral("invalid value"));
+        bool integral = true;
+        if (p < FEnd && *p == '.') {
+            integral = false;
+            ++p;
+            const char *fraction = p;
+            while (p < FEnd && *p >= '0' && *p <= '9')
+                ++p;
+            if (p == fraction)
+                Fail(QStringLiteral("invalid number"));
+        }
+        if (p < FEnd && (*p == 'e' || *p == 'E')) {
+            integral = false;
+            ++p;
+            if (p < FEnd && (*p == '+' || *p == '-'))
+                ++p;
+            const char *exponent = p;
+            while (p < FEnd && *p >= '0' && *p <= '9')
+                ++p;
+            if (p == exponent)
+                Fail(QStringLiteral("invalid number"));
+        }
+        aResult.Type = TScalar::TType::Number;
+        if (integral) {
+            const auto [end, error] = std::from_chars(start, p, aResult.Integer);
+            if (error == std::errc() && end == p) {
+                aResult.IsInteger = true;
+                aResult.Number = double(aResult.Integer);
+                FPos = p;
+                return;
+            }
+        }
+        const auto [end, error] = std::from_chars(start, p, aResult.Number);
+        if (error != std::errc() || end != p || !std::isfinite(aResult.Number))
+            Fail(QStringLiteral("number out of range"));
+        FPos = p;
+    }
+
+    const char *FBegin;
+    const char *FPos;
+    const char *FEnd;
+};
+
+struct TColumn
+{
+    TFieldDef Def;
+    QByteArray Utf8Name;
+};
+
+class TReader
+{
+public:
+    explicit TReader(const QByteArray &aData)
+        : FCursor(aData)
+        , FSize(aData.size())
+    {
+    }
+
+    TDatasetImage Read()
+    {
+        bool found = false;
+        ForEachMember([&](QStringView aName) {
+            if (aName == u"FDBS") {
+                found = true;
+                ReadFdbs();
+            } else {
+                FCursor.Skip();
+            }
+        });
+        FCursor.ExpectEnd();
+        if (!found)
+            throw EDatasetStorage(QStringLiteral("Invalid JSON dataset stream: no \"FDBS\" object"));
+        if (!FTableFound)
+            throw EDatasetStorage(QStringLiteral("Invalid JSON dataset stream: no table"));
+        return std::move(FImage);
+    }
+
+private:
+    template <typename F> void ForEachMember(F aHandler)
+    {
+        FCursor.Expect('{');
+        bool first = true;
+        QByteArrayView raw;
+        bool escaped = false;
+        while (FCursor.NextMember(first, raw, escaped))
+            aHandler(QStringView(FCursor.Decode(raw, escaped)));
+    }
+
+    template <typename F> void ForEachItem(F aHandler)
+    {
+        FCursor.Expect('[');
+        bool first = true;
+        while (FCursor.NextItem(first))
+            aHandler();
+    }
+
+    void ReadFdbs()
+    {
+        ForEachMember([&](QStringView aName) {
+            if (aName == u"Manager")
+                ReadManager();
+            else
+                FCursor.Skip();
+        });
+    }
+
+    void ReadManager()
+    {
+        ForEachMember([&](QStringView aName) {
+            if (aName == u"TableList" && !FTableFound) {
+                ForEachItem([&] {
+                    if (FTableFound)
+                        FCursor.Skip();
+                    else
+                        ReadTable();
+                });
+            } else {
+                FCursor.Skip();
+            }
+        });
+    }
+
+    void ReadTable()
+    {
+        FTableFound = true;
+        bool haveColumns = false;
+        const char *pendingRows = nullptr;
+        ForEachMember([&](QStringView aName) {
+            if (aName == u"Name") {
+                const TScalar name = FCursor.Scalar();
+                if (name.Type == TScalar::TType::String)
+                    FImage.TableName = name.Text;
+            } else if (aName == u"ColumnList" && !haveColumns) {
+                ReadColumns(FCursor.Value());
+                haveColumns = true;
+            } else if (aName == u"RowList" && !pendingRows && FImage.Rows.empty()) {
+                if (haveColumns) {
+                    ReadRows();
+                } else {
+                    pendingRows = FCursor.Position();
+                    FCursor.Skip();
+                }
+            } else {
+                FCursor.Skip();
+            }
+        });
+        if (!pendingRows)
+            return;
+        const char *end = FCursor.Position();
+        FCursor.SetPosition(pendingRows);
+        if (haveColumns) {
+            ReadRows();
+        } else {
+            const TJsonValue rows = FCursor.Value();
+            InferColumns(rows);
+            ReadRows(rows);
+        }
+        FCursor.SetPosition(end);
+    }
+
+    [[noreturn]] static void Fail(const QString &aWhat)
+    {
+        throw EDatasetStorage(QStringLiteral("Invalid JSON dataset stream: %1").arg(aWhat));
+    }
+
+    void AddColumn(TFieldDef aDef)
+    {
+        const QString folded = aDef.Name.toCaseFolded();
+        if (FByName.contains(folded))
+            Fail(QStringLiteral("column \"%1\" appears twice").arg(aDef.Name));
+        FByName.insert(folded, int(FColumns.size()));
+        FColumns.push_back({aDef, aDef.Name.toUtf8()});
+        FImage.Columns.append(aDef);
+    }
+
+    void ReadColumns(const TJsonValue &aList)
+    {
+        if (!aList.IsArray)
+            Fail(QStringLiteral("\"ColumnList\" is not a list"));
+        for (const auto &item : aList.Members) {
+            const TJsonValue &column = item.second;
+            if (!column.IsObject)
+                Fail(QStringLiteral("a column is not an object"));
+            const TJsonValue *name = column.Member(u"Name");
+            if (!name || name->Scalar.Type != TScalar::TType::String || name->Scalar.Text.isEmpty())
+                Fail(QStringLiteral("a column has no name"));
+            TFieldDef def;
+            def.Name = name->Scalar.Text;
+            const TJsonValue *type = column.Member(u"DataType");
+            if (!type || type->Scalar.Type != TScalar::TType::String)
+                Fail(QStringLiteral("column \"%1\" has no data type").arg(def.Name));
+            const auto info = TDatasetFormat::TypeInfo(type->Scalar.Text);
+            if (!info)
+                Fail(QStringLiteral("column \"%1\" has the unknown data type \"%2\"")
+                         .arg(def.Name, type->Scalar.Text));
+            def.DataType = info->FieldType;
+            if (const TJsonValue *size = column.Member(u"Size")) {
+                if (size->Scalar.Type == TScalar::TType::Number && size->Scalar.IsInteger &&
+                    size->Scalar.Integer >= 0 && size->Scalar.Integer <= std::numeric_limits<int>::max())
+                    def.Size = int(size->Scalar.Integer);
+            }
+            auto flag = [&column](const char16_t *aName) {
+                const TJsonValue *value = column.Member(aName);
+                return value && value->Scalar.Type == TScalar::TType::Boolean
+                           ? std::optional<bool>(value->Scalar.Bool)
+                           : std::nullopt;
+            };
+            def.Required = flag(u"AllowNull") == false;
+            def.ReadOnly = flag(u"ReadOnly").value_or(false);
+            if (flag(u"AutoInc").value_or(false) && TFieldValue::IsInteger(def.DataType))
+                def.DataType = TFieldType::AutoInc;
+            AddColumn(def);
+        }
+    }
+
+    // Rows read straight from the stream, with the columns known.
+    void ReadRows()
+    {
+        ForEachItem([&] {
+            TStoredRow row;
+            bool hasState = false;
+            bool hasOriginal = false;
+            bool hasCurrent = false;
+            ForEachMember([&](QStringView aName) {
+                if (aName == u"RowState") {
+                    const TScalar state = FCursor.Scalar();
+                    if (state.Type != TScalar::TType::Null) {
+                        const auto status = state.Type == TScalar::TType::String
+                                                ? TDatasetFormat::RowState(state.Text)
+                                                : std::nullopt;
+                        if (!status)
+                            Fail(QStringLiteral("unknown row state"));
+                        row.Status = *status;
+                        hasState = true;
+                    }
+                } else if (aName == u"Original") {
+                    row.Original = ReadValues();
+                    hasOriginal = true;
+                } else if (aName == u"Current") {
+                    row.Current = ReadValues();
+                    hasCurrent = true;
+                } else {
+                    FCursor.Skip();
+                }
+            });
+            AddRow(std::move(row), hasState, hasOriginal, hasCurrent);
+        });
+    }
+
+    void AddRow(TStoredRow aRow, bool bHasState, bool bHasOriginal, bool bHasCurrent)
+    {
+        const qsizetype count = qsizetype(FColumns.size());
+        if (!bHasState && bHasCurrent)
+            aRow.Status = bHasOriginal ? TUpdateStatus::Modified : TUpdateStatus::Inserted;
+        // A row takes its values from "Current" when it has one.
+        if (aRow.Status == TUpdateStatus::Unmodified || aRow.Status == TUpdateStatus::Deleted) {
+            if (bHasCurrent)
+                aRow.Original = std::move(aRow.Current);
+            aRow.Current.clear();
+        } else if (aRow.Status == TUpdateStatus::Inserted) {
+            if (!bHasCurrent)
+                aRow.Current = std::move(aRow.Original);
+            aRow.Original.clear();
+        } else if (!bHasCurrent) {
+            aRow.Current = aRow.Original;
+        }
+        if (aRow.Status != TUpdateStatus::Inserted)
+            aRow.Original.resize(count);
+        if (aRow.Status == TUpdateStatus::Modified || aRow.Status == TUpdateStatus::Inserted)
+            aRow.Current.resize(count);
+        FCells += count;
+        if (FCells > KCellBudget + 4 * FSize)
+            Fail(QStringLiteral("more rows than the size of the stream allows"));
+        FImage.Rows.push_back(std::move(aRow));
+    }
+
+    int ColumnOf(QByteArrayView aRaw, bool bEscaped)
+    {
+        const int expected = FNextColumn;
+        if (!bEscaped && expected < int(FColumns.size()) && FColumns[size_t(expected)].Utf8Name == aRaw)
+            return expected;
+        const QString name = FCursor.Decode(aRaw, bEscaped);
+        return FByName.value(name.toCaseFolded(), -1);
+    }
+
+    QVariantList ReadValues()
+    {
+        QVariantList values(qsizetype(FColumns.size()));
+        FCursor.Expect('{');
+        bool first = true;
+        QByteArrayView raw;
+        bool escaped = false;
+        FNextColumn = 0;
+        while (FCursor.NextMember(first, raw, escaped)) {
+            const int column = ColumnOf(raw, escaped);
+            if (column < 0) {
+                FCursor.Skip();
+                continue;
+            }
+            FNextColumn = column + 1;
+            values[column] = Convert(FColumns[size_t(column)].Def, FCursor.Scalar());
+        }
+        return values;
+    }
+
+    static QVariant Convert(const TFieldDef &aDef, const TScalar &aValue)
+    {
+        using T = TScalar::TType;
+        if (aValue.Type == T::Null)
+            return QVariant();
+        auto wrong = [&aDef]() -> QVariant {
+            Fail(QStringLiteral("wrong value type for column \"%1\"").arg(aDef.Name));
+        };
+        const TFieldType type = aDef.DataType;
+        if (TFieldValue::IsInteger(type)) {
+            if (aValue.Type != T::Number)
+                return wrong();
+            if (!aValue.IsInteger &&
+                (aValue.Number != std::floor(aValue.Number) || std::fabs(aValue.Number) > 9e18))
+                return wrong();
+            try {
+                return TFieldValue::Coerce(type, aValue.IsInteger ? aValue.Integer : qint64(aValue.Number));
+            } catch (const EConvertError &) {
+                Fail(QStringLiteral("value out of range for column \"%1\"").arg(aDef.Name));
+            }
+        }
+        if (TFieldValue::IsFloat(type)) {
+            if (aValue.Type != T::Number)
+                return wrong();
+            return TFieldValue::Coerce(type, aValue.Number);
+        }
+        if (type == TFieldType::Boolean) {
+            if (aValue.Type == T::Boolean)
+                return aValue.Bool;
+            if (aValue.Type == T::Number)
+                return aValue.Number != 0;
+            return wrong();
+        }
+        if (aValue.Type != T::String)
+            return wrong();
+        if (TFieldValue::IsText(type))
+            return TFieldValue::IsSingleByteText(type) ? TWin1252::Normalize(aValue.Text) : aValue.Text;
+        if (type == TFieldType::Blob) {
+            auto decoded = QByteArray::fromBase64Encoding(aValue.Text.toLatin1(),
+                                                          QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded)
+                Fail(QStringLiteral("invalid Base64 in column \"%1\"").arg(aDef.Name));
+            return *decoded;
+        }
+        const auto when = TFieldValue::ParseDateTime(aValue.Text);
+        if (!when)
+            Fail(QStringLiteral("invalid date \"%1\" in column \"%2\"").arg(aValue.Text.left(40), aDef.Name));
+        return TFieldValue::Coerce(type, *when);
+    }
+
+    // A minimal stream names no columns: they come from the rows' members, in order of
+    // appearance, typed by their values.
+    void InferColumns(const TJsonValue &aRows)
+    {
+        if (!aRows.IsArray)
+            Fail(QStringLiteral("\"RowList\" is not a list"));
+        struct TSeen
+        {
+            QString Name;
+            bool Bool = false, Integer = false, Large = false, Number = false, Text = false;
+            int Length = 0;
+        };
+        QList<TSeen> seen;
+        QHash<QString, int> byName;
+        for (const auto &row : aRows.Members) {
+            if (!row.second.IsObject)
+                Fail(QStringLiteral("a row is not an object"));
+            for (const char16_t *part : {u"Original", u"Current"}) {
+                const TJsonValue *values = row.second.Member(part);
+                if (!values)
+                    continue;
+                if (!values->IsObject)
+                    Fail(QStringLiteral("row values are not an object"));
+                for (const auto &member : values->Members) {
+                    const QString folded = member.first.toCaseFolded();
+                    if (member.first.isEmpty())
+                        Fail(QStringLiteral("a value has no column name"));
+                    auto it = byName.find(folded);
+                    if (it == byName.end()) {
+                        it = byName.insert(folded, int(seen.size()));
+                        seen.append(TSeen{member.first});
+                    }
+                    TSeen &s = seen[it.value()];
+                    const TScalar &v = member.second.Scalar;
+                    if (member.second.IsObject || member.second.IsArray)
+                        Fail(QStringLiteral("wrong value type for column \"%1\"").arg(member.first));
+                    switch (v.Type) {
+                    case TScalar::TType::Boolean:
+                        s.Bool = true;
+                        break;
+                    case TScalar::TType::Number:
+                        if (!v.IsInteger)
+                            s.Number = true;
+                        else if (v.Integer < std::numeric_limits<int>::min() ||
+                                 v.Integer > std::numeric_limits<int>::max())
+                            s.Large = true;
+                        else
+                            s.Integer = true;
+                        break;
+                    case TScalar::TType::String:
+                        s.Text = true;
+                        s.Length = std::max(s.Length, int(v.Text.size()));
+                        break;
+                    default:
+                        break;
+                    }
+                }
+            }
+        }
+        for (const TSeen &s : seen) {
+            TFieldDef def;
+            def.Name = s.Name;
+            const int kinds = int(s.Bool) + int(s.Integer || s.Large || s.Number) + int(s.Text);
+            if (kinds > 1 || s.Text || kinds == 0) {
+                def.DataType = TFieldType::String;
+                def.Size = std::max(1, s.Length);
+            } else if (s.Bool) {
+                def.DataType = TFieldType::Boolean;
+            } else if (s.Number) {
+                def.DataType = TFieldType::Float;
+            } else {
+                def.DataType = s.Large ? TFieldType::LargeInt : TFieldType::Integer;
+            }
+            AddColumn(def);
+        }
+    }
+
+    static TScalar AsText(const TScalar &aValue)
+    {
+        if (aValue.Type != TScalar::TType::Number && aValue.Type != TScalar::TType::Boolean)
+            return aValue;
+        TScalar text;
+        text.Type = TScalar::TType::String;
+        if (aValue.Type == TScalar::TType::Boolean)
+            text.Text = aValue.Bool ? QStringLiteral("True") : QStringLiteral("False");
+        else
+            text.Text =
+                aValue.IsInteger ? QString::number(aValue.Integer) : QString::number(aValue.Number, 'g', 17);
+        return text;
+    }
+
+    // Rows of a minimal stream, from the parsed list.
+    void ReadRows(const TJsonValue &aRows)
+    {
+        for (const auto &item : aRows.Members) {
+            const TJsonValue &row = item.second;
+            TStoredRow stored;
+            bool hasState = false;
+            if (const TJsonValue *state = row.Member(u"RowState");
+                state && state->Scalar.Type != TScalar::TType::Null) {
+                const auto status = state->Scalar.Type == TScalar::TType::String
+                                        ? TDatasetFormat::RowState(state->Scalar.Text)
+                                        : std::nullopt;
+                if (!status)
+                    Fail(QStringLiteral("unknown row state"));
+                stored.Status = *status;
+                hasState = true;
+            }
+            auto values = [this](const TJsonValue &aObject) {
+                QVariantList result(qsizetype(FColumns.size()));
+                for (const auto &member : aObject.Members) {
+                    const int column = FByName.value(member.first.toCaseFolded(), -1);
+                    const TFieldDef &def = FColumns[size_t(column)].Def;
+                    result[column] =
+                        Convert(def, def.DataType == TFieldType::String ? AsText(member.second.Scalar)
+                                                                        : member.second.Scalar);
+                }
+                return result;
+            };
+            const TJsonValue *original = row.Member(u"Original");
+            const TJsonValue *current = row.Member(u"Current");
+            if (original)
+                stored.Original = values(*original);
+            if (current)
+                stored.Current = values(*current);
+            AddRow(std::move(stored), hasState, original != nullptr, current != nullptr);
+        }
+    }
+
+    TJsonCursor FCursor;
+    TDatasetImage FImage;
+    std::vector<TColumn> FColumns;
+    QHash<QString, int> FByName;
+    int FNextColumn = 0;
+    bool FTableFound = false;
+    qint64 FSize = 0;
+    qint64 FCells = 0;
+};
+
+} // namespace
+
+TDatasetImage TJsonDatasetReader::Read(const QByteArray &aData)
+{
+    TReader reader(aData);
+    return reader.Read();
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/memtable/TDatasetImage.h"
+
+#include <QByteArray>
+
+// Writes a table in the JSON dataset format ("FireDAC-JSON"), change states included.
+class TJsonDatasetWriter
+{
+public:
+    static QByteArray Write(const TDatasetImage &aImage);
+};

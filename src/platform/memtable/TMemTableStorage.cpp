@@ -1,0 +1,184 @@
+// Loading and saving of TMemTable in the dataset storage formats.
+#include "platform/memtable/EDatasetStorage.h"
+#include "platform/memtable/TBinaryDatasetReader.h"
+#include "platform/memtable/TBinaryDatasetWriter.h"
+#include "platform/memtable/TDatasetImage.h"
+#include "platform/memtable/TJsonDatasetReader.h"
+#include "platform/memtable/TJsonDatasetWriter.h"
+#include "platform/memtable/TMemTable.h"
+#include "platform/memtable/TMemTableRecord.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSaveFile>
+
+namespace {
+
+TStorageFormat FormatOfContent(const QByteArray &aData)
+{
+    if (aData.startsWith("ADBS"))
+        return TStorageFormat::Binary;
+    qsizetype i = aData.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < aData.size() && (aData[i] == ' ' || aData[i] == '\t' || aData[i] == '\r' || aData[i] == '\n'))
+        ++i;
+    if (i < aData.size() && aData[i] == '{')
+        return TStorageFormat::Json;
+    throw EDatasetStorage(
+        QStringLiteral("Not a dataset stream: neither the binary nor the JSON dataset format"));
+}
+
+TStorageFormat FormatOfFileName(const QString &aFileName)
+{
+    const QString suffix = QFileInfo(aFileName).suffix();
+    if (suffix.compare(u"json", Qt::CaseInsensitive) == 0)
+        return TStorageFormat::Json;
+    if (suffix.compare(u"xml", Qt::CaseInsensitive) == 0)
+        throw EDatasetStorage(QStringLiteral("The XML dataset format is not supported: %1").arg(aFileName));
+    return TStorageFormat::Binary;
+}
+
+} // namespace
+
+void TMemTable::LoadFromBytes(const QByteArray &aData, TStorageFormat aFormat)
+{
+    Close();
+    const TStorageFormat format = aFormat == TStorageFormat::Auto ? FormatOfContent(aData) : aFormat;
+    AdoptImage(format == TStorageFormat::Json ? TJsonDatasetReader::Read(aData)
+                                              : TBinaryDatasetReader::Read(aData));
+}
+
+void TMemTable::LoadFromStream(QIODevice *aDevice, TStorageFormat aFormat)
+{
+    if (!aDevice || !aDevice->isReadable()) {
+        Close();
+        throw EDatasetStorage(QStringLiteral("The dataset stream cannot be read"));
+    }
+    LoadFromBytes(aDevice->readAll(), aFormat);
+}
+
+void TMemTable::LoadFromFile(const QString &aFileName, TStorageFormat aFormat)
+{
+    Close();
+    QFile file(aFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EInOutError(QStringLiteral("Cannot open the file %1: %2").arg(aFileName, file.errorString()));
+    LoadFromBytes(file.readAll(), aFormat);
+}
+
+QByteArray TMemTable::SaveToBytes(TStorageFormat aFormat)
+{
+    if (Active())
+        CheckBrowseMode();
+    const TDatasetImage image = MakeImage();
+    return aFormat == TStorageFormat::Json ? TJsonDatasetWriter::Write(image)
+                                           : TBinaryDatasetWriter::Write(image);
+}
+
+void TMemTable::SaveToStream(QIODevice *aDevice, TStorageFormat aFormat)
+{
+    const QByteArray data = SaveToBytes(aFormat);
+    if (!aDevice || aDevice->write(data) != data.size())
+        throw EInOutError(QStringLiteral("Cannot write the dataset: %1")
+                              .arg(aDevice ? aDevice->errorString() : QStringLiteral("no device")));
+}
+
+void TMemTable::SaveToFile(const QString &aFileName, TStorageFormat aFormat)
+{
+    const TStorageFormat format = aFormat == TStorageFormat::Auto ? FormatOfFileName(aFileName) : aFormat;
+    const QByteArray data = SaveToBytes(format);
+    // Saved tables hold the club's members and buyers: readable by their owner only.
+    QSaveFile file(aFileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw EInOutError(QStringLiteral("Cannot write the file %1: %2").arg(aFileName, file.errorString()));
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (file.write(data) != data.size() || !file.commit())
+        throw EInOutError(QStringLiteral("Cannot write the file %1: %2").arg(aFileName, file.errorString()));
+}
+
+void TMemTable::AdoptImage(TDatasetImage &&aImage)
+{
+    // The load keeps the lookup and calculated fields and the data field objects whose
+    // names it keeps, so that callers holding them go on reading the new rows.
+    for (const TFieldDef &column : std::as_const(aImage.Columns)) {
+        const TField *existing = FindField(column.Name);
+        if (existing && existing->Kind() != TFieldKind::Data)
+            throw EDatasetStorage(
+                QStringLiteral("The stored column %1 has the name of a lookup or calculated field")
+                    .arg(column.Name));
+    }
+    std::vector<std::unique_ptr<TField>> kept;
+    for (const TFieldDef &column : std::as_const(aImage.Columns)) {
+        auto it =
+            std::find_if(FOwnedFields.begin(), FOwnedFields.end(), [&](const std::unique_ptr<TField> &f) {
+                return f && f->Kind() == TFieldKind::Data &&
+                       f->FieldName().compare(column.Name, Qt::CaseInsensitive) == 0;
+            });
+        if (it != FOwnedFields.end()) {
+            (*it)->FDef = column;
+            kept.push_back(std::move(*it));
+        } else {
+            kept.push_back(std::unique_ptr<TField>(new TField(this, column)));
+        }
+    }
+    for (auto &field : FOwnedFields) {
+        if (field && field->Kind() != TFieldKind::Data)
+            kept.push_back(std::move(field));
+    }
+    FOwnedFields = std::move(kept);
+    RebuildFieldIndex();
+    if (!aImage.TableName.isEmpty())
+        FTableName = aImage.TableName;
+
+    std::vector<std::unique_ptr<TRecord>> records;
+    records.reserve(aImage.Rows.size());
+    for (TStoredRow &row : aImage.Rows) {
+        auto record = std::make_unique<TRecord>();
+        record->Status = row.Status;
+        const bool current = row.Status == TUpdateStatus::Inserted || row.Status == TUpdateStatus::Modified;
+        record->Values = std::move(current ? row.Current : row.Original);
+        if (row.Status == TUpdateStatus::Modified || row.Status == TUpdateStatus::Deleted)
+            record->Original = std::move(row.Original);
+        records.push_back(std::move(record));
+    }
+    aImage.Rows.clear();
+    OpenWith(std::move(records));
+}
+
+TDatasetImage TMemTable::MakeImage() const
+{
+    TDatasetImage image;
+    image.TableName = FTableName.isEmpty() ? objectName() : FTableName;
+    for (const TField *field : FFields) {
+        if (field->Kind() == TFieldKind::Data)
+            image.Columns.append(field->Def());
+    }
+    const bool extra = FFields.size() > FDataFieldCount;
+    auto data = [&](const QVariantList &aValues) {
+        return extra ? aValues.mid(0, FDataFieldCount) : aValues;
+    };
+    image.Rows.reserve(FRecords.size());
+    for (const auto &record : FRecords) {
+        if (record->Pending)
+            continue;
+        TStoredRow row;
+        row.Status = record->Status;
+        switch (record->Status) {
+        case TUpdateStatus::Unmodified:
+            row.Original = data(record->Values);
+            break;
+        case TUpdateStatus::Modified:
+            row.Original = record->Original;
+            row.Current = data(record->Values);
+            break;
+        case TUpdateStatus::Inserted:
+            row.Current = data(record->Values);
+            break;
+        case TUpdateStatus::Deleted:
+            row.Original = record->Original;
+            break;
+        }
+        image.Rows.push_back(std::move(row));
+    }
+    return image;
+}
