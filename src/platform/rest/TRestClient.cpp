@@ -11,6 +11,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslCertificate>
+#include <QSslError>
+#include <QStringList>
 #include <QTimer>
 
 namespace {
@@ -86,8 +88,6 @@ TRestClient::~TRestClient() = default;
 void TRestClient::SetBaseUrl(const QString &aBaseUrl)
 {
     FBaseUrl = aBaseUrl;
-    if (!FBaseUrl.isEmpty() && !FBaseUrl.endsWith(QLatin1Char('/')))
-        FBaseUrl += QLatin1Char('/');
 }
 
 int TRestClient::AddBeforeSend(TBeforeSend aHook)
@@ -122,7 +122,10 @@ QString TRestClient::EncodeSegment(const QString &aText)
 
 QUrl TRestClient::UrlFor(const TRestRequest &aRequest) const
 {
-    QString Text = FBaseUrl + aRequest.Path;
+    QString Text = FBaseUrl;
+    if (!Text.endsWith(QLatin1Char('/')))
+        Text += QLatin1Char('/');
+    Text += aRequest.Path;
     if (!aRequest.Query.isEmpty()) {
         QString Query;
         for (const auto &Item : aRequest.Query) {
@@ -178,6 +181,8 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
 
     QNetworkRequest Request(Url);
     Request.setSslConfiguration(TlsConfiguration());
+    // A redirect to another host would carry the tenant and the bearer token there.
+    Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     Request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
     if (!aRequest.ContentType.isEmpty())
         Request.setHeader(QNetworkRequest::ContentTypeHeader, aRequest.ContentType);
@@ -204,6 +209,12 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
     QObject::connect(Reply, &QNetworkReply::downloadProgress, &Silence, [&] { Silence.start(Timeout); });
     QObject::connect(Reply, &QNetworkReply::uploadProgress, &Silence, [&] { Silence.start(Timeout); });
     QObject::connect(Reply, &QNetworkReply::finished, &Loop, &QEventLoop::quit);
+    // Kept for the message only: certificate errors are never ignored.
+    QStringList TlsProblems;
+    QObject::connect(Reply, &QNetworkReply::sslErrors, &Loop, [&](const QList<QSslError> &aErrors) {
+        for (const QSslError &Each : aErrors)
+            TlsProblems.append(Each.errorString());
+    });
     Silence.start(Timeout);
     if (!Reply->isFinished())
         Loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -216,7 +227,10 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
 
     const QVariant StatusAttribute = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!StatusAttribute.isValid()) {
-        throw ETransportError(QStringLiteral("Could not reach %1: %2.").arg(Target, Cause(Reply->error())));
+        QString Reason = Cause(Reply->error());
+        if (!TlsProblems.isEmpty())
+            Reason += QStringLiteral(" (") + TlsProblems.join(QStringLiteral("; ")) + QLatin1Char(')');
+        throw ETransportError(QStringLiteral("Could not reach %1: %2.").arg(Target, Reason));
     }
 
     TRestReply Answer;

@@ -30,7 +30,7 @@ public:
     TRestClient(const TRestClient &) = delete;
     TRestClient &operator=(const TRestClient &) = delete;
 
-    // The address is kept with a final "/", so relative paths append to it.
+    // Kept as given; a "/" is put between it and the request path when it has none.
     void SetBaseUrl(const QString &aBaseUrl);
     QString BaseUrl() const { return FBaseUrl; }
     const QString &Model() const { return FModel; }

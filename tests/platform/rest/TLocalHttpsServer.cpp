@@ -50,8 +50,17 @@ protected:
         const TCannedReply Reply = FOwner.Handle(Recorded);
         if (Reply.bSilent)
             return true;
-        makeResponder(aRequest, aSocket)
-            .write(Reply.Body, Reply.ContentType, QHttpServerResponder::StatusCode(Reply.Status));
+        QHttpServerResponder Responder = makeResponder(aRequest, aSocket);
+        if (Reply.Headers.isEmpty()) {
+            Responder.write(Reply.Body, Reply.ContentType, QHttpServerResponder::StatusCode(Reply.Status));
+            return true;
+        }
+        Responder.writeStatusLine(QHttpServerResponder::StatusCode(Reply.Status));
+        Responder.writeHeader("Content-Type", Reply.ContentType);
+        Responder.writeHeader("Content-Length", QByteArray::number(Reply.Body.size()));
+        for (const auto &Each : Reply.Headers)
+            Responder.writeHeader(Each.first, Each.second);
+        Responder.writeBody(Reply.Body);
         return true;
     }
 
@@ -176,7 +185,7 @@ TCannedReply TLocalHttpsServer::Handle(const TRecordedRequest &aRequest)
     QMutexLocker Locker(&FLock);
     FRequests.append(aRequest);
     if (!FHandler)
-        return TCannedReply{204, QByteArray(), QByteArrayLiteral("application/json"), false};
+        return TCannedReply(204, QByteArray());
     THandler Handler = FHandler;
     Locker.unlock();
     return Handler(aRequest);

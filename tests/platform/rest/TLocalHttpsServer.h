@@ -27,10 +27,19 @@ struct TRecordedRequest
 
 struct TCannedReply
 {
+    TCannedReply() = default;
+    TCannedReply(int aStatus, const QByteArray &aBody, const QByteArray &aContentType = "application/json")
+        : Status(aStatus)
+        , Body(aBody)
+        , ContentType(aContentType)
+    {
+    }
+
     int Status = 200;
     QByteArray Body;
     QByteArray ContentType = QByteArrayLiteral("application/json");
-    bool bSilent = false; // never answer (keeps the connection open)
+    bool bSilent = false;                         // never answer (keeps the connection open)
+    QList<QPair<QByteArray, QByteArray>> Headers; // extra headers (e.g. Location)
 };
 
 // A small HTTPS server on 127.0.0.1 with the local test certificates, on a thread of

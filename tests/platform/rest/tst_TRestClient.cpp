@@ -246,6 +246,8 @@ private slots:
         TLocalHttpsServer Server(false);
         TRestClient Client(Server.Url(u"vrk/auth"_s));
         const QString Message = FailedLogin<ETransportError>(Client);
+        QVERIFY2(Message.contains(u"secure connection"_s) && Message.contains(u"certificate"_s),
+                 qPrintable(Message));
         CheckNoSecrets(Message);
         QVERIFY(Server.Requests().isEmpty());
     }
@@ -279,6 +281,22 @@ private slots:
         const QString Message = FailedLogin<ETransportError>(Client);
         QVERIFY2(Message.contains(u"No answer"_s), qPrintable(Message));
         CheckNoSecrets(Message);
+    }
+
+    void redirectToAnotherHostIsNotFollowed()
+    {
+        TLocalHttpsServer Elsewhere;
+        TLocalHttpsServer Server;
+        TCannedReply Moved{302, QByteArray()};
+        Moved.Headers = {{"Location", Elsewhere.Url(u"steal"_s).toLatin1()}};
+        Server.SetReply(Moved);
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        try {
+            FailedLogin<EServerError>(Client);
+        } catch (...) {
+        }
+        QCOMPARE(Server.Requests().size(), 1);
+        QVERIFY(Elsewhere.Requests().isEmpty());
     }
 
     void deploymentTimeoutApplies()
