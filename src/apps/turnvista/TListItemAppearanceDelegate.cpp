@@ -2,6 +2,7 @@
 
 #include "apps/turnvista/TItemAppearanceRegistry.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QIcon>
 #include <QPainter>
@@ -95,6 +96,13 @@ void DrawGlyphButton(QPainter *aPainter, const QRectF &aRect, TGlyphButtonType a
 TListItemAppearanceDelegate::TListItemAppearanceDelegate(QObject *aParent)
     : QStyledItemDelegate(aParent)
 {
+    // A delegate made for its view keeps that view's rows in step with the appearance.
+    if (auto *view = qobject_cast<QAbstractItemView *>(aParent)) {
+        connect(this, &TListItemAppearanceDelegate::AppearanceChanged, view, [view] {
+            view->doItemsLayout();
+            view->viewport()->update();
+        });
+    }
 }
 
 void TListItemAppearanceDelegate::SetItemAppearance(const QString &aNameOrClass)

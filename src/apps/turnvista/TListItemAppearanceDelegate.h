@@ -14,6 +14,7 @@ class TListItemAppearanceDelegate : public QStyledItemDelegate
     Q_OBJECT
 
 public:
+    // Given its list view as parent, the delegate lays the view's rows out again on changes.
     explicit TListItemAppearanceDelegate(QObject *aParent = nullptr);
 
     // By registered name or class name; the delegate owns the appearance it creates.

@@ -85,8 +85,7 @@ void TListItemObjectAppearance::AddDataMember(const QString &aMember, const QStr
 QString TListItemObjectAppearance::DataKeyOf(const QString &aMember) const
 {
     static const QRegularExpression itemData(uR"re(^Data\["(.*)"\]$)re"_s);
-    for (const auto &[member, expression] : FDataMembers)
-    {
+    for (const auto &[member, expression] : FDataMembers) {
         if (member.compare(aMember, Qt::CaseInsensitive) != 0)
             continue;
         const QRegularExpressionMatch match = itemData.match(expression);

@@ -4,6 +4,7 @@
 #include "platform/Exception.h"
 
 #include <QImage>
+#include <QListView>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -51,6 +52,7 @@ private slots:
     void unknownAppearanceName();
     void delegateFillsItemsFromTheModel();
     void delegateDrawsDetailsInTheirColour();
+    void listViewFollowsTheItemHeight();
 };
 
 void TestMultiDetailAppearance::initTestCase()
@@ -376,6 +378,23 @@ void TestMultiDetailAppearance::delegateDrawsDetailsInTheirColour()
     QVERIFY(count(QRect(25, 25, 80, 20), red) > 10); // the red detail below, from x 25
     QCOMPARE(count(QRect(0, 0, 161, 25), red), 0);   // none of it above
     QVERIFY(count(QRect(0, 0, 60, 22), dark) > 10);  // the time at the top
+}
+
+void TestMultiDetailAppearance::listViewFollowsTheItemHeight()
+{
+    QStandardItemModel model(3, 1);
+    QListView view;
+    view.setModel(&model);
+    auto *delegate = new TListItemAppearanceDelegate(&view);
+    delegate->SetItemAppearance(u"TMultiDetailItemAppearance"_s);
+    view.setItemDelegate(delegate);
+    view.resize(161, 441);
+    view.show();
+    QTRY_COMPARE(view.visualRect(model.index(1, 0)).top(), 80);
+
+    delegate->SetItemHeight(30);
+    delegate->SetItemSpacing(5);
+    QTRY_COMPARE(view.visualRect(model.index(1, 0)).top(), 35);
 }
 
 QTEST_MAIN(TestMultiDetailAppearance)
