@@ -2,11 +2,10 @@
 
 #include "core/BuildProfile.h"
 #include "core/settings/ILoginService.h"
+#include "core/settings/TConnectionAccount.h"
 #include "core/settings/TLoginServiceMngt.h"
 #include "core/settings/TMngtEntitySchema.h"
 #include "core/settings/TqvMngtService.h"
-#include "platform/Exception.h"
-#include "platform/ini/TDeployment.h"
 #include "platform/rest/TEntityQuery.h"
 #include "platform/rest/TEntitySetClient.h"
 #include "platform/rest/TRestClient.h"
@@ -16,8 +15,6 @@
 using namespace Qt::StringLiterals;
 
 TQVMngt *QVMngt = nullptr;
-
-const QString TQVMngt::ConnectionUser = u"ockb_ybzbazm"_s;
 
 namespace {
 
@@ -36,12 +33,12 @@ TQVMngt::TQVMngt()
     , qvMngtService(std::make_unique<TqvMngtService>(*XClient))
     , LoginService(std::make_unique<TLoginServiceMngt>(*XClientAuth))
 {
-    FClubListModel = std::make_unique<TEntityListModel>(FClubList, [](const TEntityRow &aRow) {
+    FClubListModel = std::make_unique<TEntityListModel>(FClubList, [](const TEntityRow &aRow) -> QString {
         return Text(aRow, u"ck_ClubKindTag"_s) + u" - "_s + Text(aRow, u"ClubShortName"_s) + u" ("_s +
                Text(aRow, u"ClubNo"_s) + u")"_s;
     });
     FClubKindModel = std::make_unique<TEntityListModel>(
-        FClubKind, [](const TEntityRow &aRow) { return Text(aRow, u"ClubKindTag"_s); });
+        FClubKind, [](const TEntityRow &aRow) -> QString { return Text(aRow, u"ClubKindTag"_s); });
 }
 
 TQVMngt::~TQVMngt()
@@ -71,14 +68,11 @@ void TQVMngt::AssignBaseURL(const QString &aURL)
 
 void TQVMngt::Auth()
 {
-    const QString Password = TDeployment::Values().ConnectionPassword;
-    if (Password.isEmpty())
-        throw Exception(u"The deployment configuration gives no connection password: the management "
-                        u"server cannot be logged in to."_s);
+    const QString Password = TConnectionAccount::Password(u"management server"_s);
     TLoginServiceMngt Login(*XClientAuth);
-    // The statistics and draw programs log the connection account in through Login.
-    JwtToken =
-        IsFullBuild() ? Login.AuthMngt(ConnectionUser, Password) : Login.Login(ConnectionUser, Password);
+    // The statistics and draw programs declare only Login on the management server.
+    JwtToken = IsFullBuild() ? Login.AuthMngt(TConnectionAccount::User, Password)
+                             : Login.Login(TConnectionAccount::User, Password);
 }
 
 void TQVMngt::LoadData()

@@ -19,9 +19,6 @@ class TqvMngtService;
 class TQVMngt
 {
 public:
-    // The connection account's user name (its password is a deployment setting).
-    static const QString ConnectionUser;
-
     TQVMngt();  // the data module's creation: both clients, no address yet
     ~TQVMngt(); // the data module's destruction: XClient, then XClientAuth
     TQVMngt(const TQVMngt &) = delete;
@@ -40,8 +37,9 @@ public:
     // without its final "/" gets none added); installs the bearer header on the service
     // client, replacing the one set before.
     void AssignBaseURL(const QString &aURL);
-    // Logs the connection account in and keeps the token. A refused login raises and
-    // leaves the token as it was. Raises Exception when the deployment has no password.
+    // Logs the connection account (TConnectionAccount) in and keeps the token. A refused
+    // login raises and leaves the token as it was. Raises Exception when the deployment
+    // has no password.
     void Auth();
     void LoadData();
     QString GetCLubKindTag(const QString &aAppName);
