@@ -9,16 +9,6 @@
 
 namespace {
 
-QJsonDocument ReadJson(const TRestReply &aReply)
-{
-    QJsonParseError Error;
-    const QJsonDocument Document = QJsonDocument::fromJson(aReply.Body, &Error);
-    if (Error.error != QJsonParseError::NoError)
-        throw EServerError(aReply.Status, QStringLiteral("InvalidAnswer"),
-                           QStringLiteral("The server's answer could not be read."));
-    return Document;
-}
-
 QString EntityPath(const QString &aSet, const QVariant &aKey)
 {
     return TRestClient::EncodeSegment(aSet) + QLatin1Char('(') +
@@ -48,7 +38,7 @@ QJsonArray TEntitySetClient::List(const QString &aSet, const QString &aFilter, c
     Request.Path = TRestClient::EncodeSegment(aSet);
     Request.Query = TEntityQuery::Items(aFilter, aOrderBy);
     const TRestReply Reply = FClient.Send(Request);
-    const QJsonDocument Document = ReadJson(Reply);
+    const QJsonDocument Document = Reply.Json();
     if (Document.isArray())
         return Document.array();
     const QJsonValue Value = Document.object().value(QStringLiteral("value"));
@@ -63,7 +53,7 @@ QJsonObject TEntitySetClient::Get(const QString &aSet, const QVariant &aKey)
     TRestRequest Request;
     Request.Path = EntityPath(aSet, aKey);
     const TRestReply Reply = FClient.Send(Request);
-    const QJsonDocument Document = ReadJson(Reply);
+    const QJsonDocument Document = Reply.Json();
     if (!Document.isObject())
         throw EServerError(Reply.Status, QStringLiteral("InvalidAnswer"),
                            QStringLiteral("The server's answer for %1 holds no row.").arg(aSet));
@@ -76,7 +66,7 @@ QJsonObject TEntitySetClient::Create(const QString &aSet, const QJsonObject &aEn
         FClient.Send(JsonRequest(THttpVerb::Post, TRestClient::EncodeSegment(aSet), aEntity));
     if (Reply.Body.trimmed().isEmpty())
         return aEntity;
-    return ReadJson(Reply).object();
+    return Reply.Json().object();
 }
 
 void TEntitySetClient::Update(const QString &aSet, const QVariant &aKey, const QJsonObject &aEntity)

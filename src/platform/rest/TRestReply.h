@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonDocument>
 
 // A successful (2xx) answer.
 struct TRestReply
@@ -8,4 +9,7 @@ struct TRestReply
     int Status = 0;
     QByteArray Body;
     QByteArray ContentType;
+
+    // The body as JSON; a body that is no JSON raises EServerError ("InvalidAnswer").
+    QJsonDocument Json() const;
 };

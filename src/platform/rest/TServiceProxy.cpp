@@ -55,16 +55,6 @@ QString ToText(const QVariant &aValue, TParamType aType)
     }
 }
 
-QJsonDocument ReadJson(const TRestReply &aReply)
-{
-    QJsonParseError Error;
-    const QJsonDocument Document = QJsonDocument::fromJson(aReply.Body, &Error);
-    if (Error.error != QJsonParseError::NoError)
-        throw EServerError(aReply.Status, QStringLiteral("InvalidAnswer"),
-                           QStringLiteral("The server's answer could not be read."));
-    return Document;
-}
-
 } // namespace
 
 TServiceProxy::TServiceProxy(TRestClient &aClient, const TServiceContract &aContract)
@@ -146,7 +136,7 @@ TServiceResult TServiceProxy::Invoke(const QString &aOperation, const QVariantLi
         Result.Stream = Reply.Body;
         break;
     case TResultKind::Scalar: {
-        const QJsonDocument Document = ReadJson(Reply);
+        const QJsonDocument Document = Reply.Json();
         if (!Document.isObject() || !Document.object().contains(QStringLiteral("value")))
             throw EServerError(Reply.Status, QStringLiteral("InvalidAnswer"),
                                QStringLiteral("The server's answer to %1 holds no value.").arg(aOperation));
@@ -157,12 +147,12 @@ TServiceResult TServiceProxy::Invoke(const QString &aOperation, const QVariantLi
         if (Reply.Body.trimmed().isEmpty()) {
             Result.Value = QJsonValue(QJsonValue::Null);
         } else {
-            const QJsonDocument Document = ReadJson(Reply);
+            const QJsonDocument Document = Reply.Json();
             Result.Value = Document.isObject() ? QJsonValue(Document.object()) : QJsonValue(QJsonValue::Null);
         }
         break;
     case TResultKind::List: {
-        const QJsonDocument Document = ReadJson(Reply);
+        const QJsonDocument Document = Reply.Json();
         if (Document.isArray())
             Result.Value = Document.array();
         else if (Document.isObject() && Document.object().value(QStringLiteral("value")).isArray())

@@ -1,0 +1,13 @@
+#include "platform/rest/TRestReply.h"
+
+#include "platform/rest/EServerError.h"
+
+QJsonDocument TRestReply::Json() const
+{
+    QJsonParseError Error;
+    const QJsonDocument Document = QJsonDocument::fromJson(Body, &Error);
+    if (Error.error != QJsonParseError::NoError)
+        throw EServerError(Status, QStringLiteral("InvalidAnswer"),
+                           QStringLiteral("The server's answer could not be read."));
+    return Document;
+}
