@@ -1,0 +1,70 @@
+#include "core/clubdata/TClubLoads.h"
+
+#include "core/clubdata/TClubTables.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+TClubLoadDef Load(const QString &aOperation, TLoadPattern aPattern, TClubTable aTable, const QString &aSql,
+                  const QString &aSqlWhenEmpty = QString(), const QString &aServerTable = QString())
+{
+    return TClubLoadDef{aOperation, aPattern, aTable, aSql, aSqlWhenEmpty, aServerTable, QString()};
+}
+
+QList<TClubLoadDef> MakeRegistry()
+{
+    using T = TClubTable;
+    using P = TLoadPattern;
+    const QString members = u"SELECT * FROM Members ORDER BY NomComplet"_s;
+    return {
+        Load(u"GetClubInfos"_s, P::Get, T::ClubInfos, u"SELECT * FROM ClubInfos"_s),
+        Load(u"GetMembers"_s, P::Get, T::Members,
+             u"SELECT * FROM Members WHERE Actif = 1 ORDER BY NomComplet"_s),
+        Load(u"GetMembersAll"_s, P::Get, T::MembersAll, members),
+        Load(u"GetMembersAllTempMemTable"_s, P::TempMemTable, T::MembersAll, members),
+        Load(u"GetFundRaising"_s, P::Get, T::FundRaising,
+             u"SELECT * FROM FundRaisingList ORDER BY ActivityDate"_s),
+        Load(u"GetDrawLotsPrizes"_s, P::Get, T::DrawLotsPrizes,
+             u"SELECT * FROM DrawLotsPrizes WHERE FundRaisingName = {q} ORDER BY PrizeNo"_s),
+        Load(u"GetBillets"_s, P::Get, T::Billets,
+             u"SELECT * FROM Billets WHERE FundRaisingName = {q} ORDER BY BilletNo"_s,
+             u"SELECT * FROM Billets"_s),
+        Load(u"GetBilletsSQLMemTable"_s, P::TempMemTable, T::Billets, u"{s}"_s, QString(), u"BILLETS"_s),
+        Load(u"GetTurnvista"_s, P::Get, T::Turnvista,
+             u"SELECT * FROM Turnvista WHERE FundRaisingName = {q}"_s),
+        Load(u"GetInvalidEntry"_s, P::Get, T::InvalidEntry,
+             u"SELECT * FROM InvalidEntry WHERE FundRaisingName = {q}"_s),
+    };
+}
+
+} // namespace
+
+const QList<TClubLoadDef> &TClubLoads::All()
+{
+    static const QList<TClubLoadDef> all = MakeRegistry();
+    return all;
+}
+
+const TClubLoadDef &TClubLoads::Def(const QString &aOperation)
+{
+    for (const TClubLoadDef &def : All()) {
+        if (def.Operation == aOperation)
+            return def;
+    }
+    throw std::logic_error(QString(u"No load operation "_s + aOperation).toStdString());
+}
+
+QString TClubLoads::ServerTable(const TClubLoadDef &aDef)
+{
+    return aDef.ServerTable.isEmpty() ? TClubTables::Def(aDef.Table).ServerTable : aDef.ServerTable;
+}
+
+QString TClubLoads::CacheName(const TClubLoadDef &aDef)
+{
+    if (aDef.Pattern != TLoadPattern::Get)
+        return QString();
+    return aDef.CacheName.isEmpty() ? TClubTables::Def(aDef.Table).CacheName : aDef.CacheName;
+}
