@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// The code field of the door window: what a scanner or an operator typed, turned into a
+// ticket number.
+class TCodebarInput
+{
+public:
+    // The characters the field accepts.
+    static const QString AcceptedCharacters;
+
+    // aText without its first k characters, k being the length of the input mask (the
+    // mask's characters do not count). The field itself keeps the scanned text, so a retry
+    // after a failed validation strips it once again, not twice.
+    static QString StripInputMask(const QString &aText, const QString &aInputMask);
+    // The ticket number of aText; raises EConvertError for an empty text or one that is not
+    // a signed 32-bit integer.
+    static int TicketNumber(const QString &aText);
+};

@@ -1,0 +1,260 @@
+// The door window's decisions without widgets: status codes, the code field, the holder
+// read from a loaded ticket table, and the shared zero-padded number and rights answer.
+#include "apps/wicketeer/TCodebarInput.h"
+#include "apps/wicketeer/TTicketHolder.h"
+#include "apps/wicketeer/TTicketStatus.h"
+#include "core/settings/uMainServices.h"
+#include "platform/Exception.h"
+#include "platform/memtable/TMemTable.h"
+
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(TTicketDisplay)
+Q_DECLARE_METATYPE(std::optional<TTicketHolder>)
+Q_DECLARE_METATYPE(std::optional<int>)
+
+namespace {
+
+TTicketHolder Holder42()
+{
+    TTicketHolder holder;
+    holder.BilletNo = 42;
+    holder.Name = u"Jeanne D'Arc"_s;
+    holder.Company = u"Forges du Nord"_s;
+    holder.Phone = u"819-555-0142"_s;
+    holder.Seller = u"Marc Tremblay"_s;
+    holder.TableTag = u"7"_s;
+    holder.Paid = true;
+    holder.DoorTime = u"2026-12-17 19:30:00"_s;
+    holder.DoorID = u"2"_s;
+    return holder;
+}
+
+TTicketDisplay HolderLines(const TTicketHolder &aHolder, const QString &aWarning)
+{
+    TTicketDisplay display;
+    display.Number = uMainServices::FormatZeroPadded(aHolder.BilletNo, 4);
+    display.Name = aHolder.Name;
+    display.Company = aHolder.Company;
+    display.Phone = aHolder.Phone;
+    display.Seller = aHolder.Seller;
+    display.TableLog = aHolder.TableTag.isEmpty() ? QString() : u"Table : "_s + aHolder.TableTag;
+    display.UnPaidVisible = !aHolder.Paid;
+    display.Warning = aWarning;
+    return display;
+}
+
+TTicketDisplay WarningOnly(const QString &aWarning)
+{
+    TTicketDisplay display;
+    display.Warning = aWarning;
+    return display;
+}
+
+} // namespace
+
+class TestWicketeerLogic : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void display_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<std::optional<TTicketHolder>>("holder");
+        QTest::addColumn<TTicketDisplay>("expected");
+
+        const TTicketHolder paid = Holder42();
+        TTicketHolder unpaidNoTable = Holder42();
+        unpaidNoTable.Paid = false;
+        unpaidNoTable.TableTag.clear();
+        const std::optional<TTicketHolder> none;
+
+        QTest::newRow("admitted") << 57 << std::optional(paid) << HolderLines(paid, u"#42 validé"_s);
+        QTest::newRow("admitted, unpaid, no table")
+            << 3 << std::optional(unpaidNoTable) << HolderLines(unpaidNoTable, u"#42 validé"_s);
+        QTest::newRow("admitted, not loaded") << 12 << none << WarningOnly(u"#42 validé"_s);
+        QTest::newRow("not sold") << -1 << none << WarningOnly(u"Billet non vendu: #42"_s);
+        QTest::newRow("cancelled") << -2 << none << WarningOnly(u"Billet annulé: #42"_s);
+        QTest::newRow("already entered")
+            << -3 << std::optional(paid)
+            << HolderLines(paid, u"Billet déja entré à 2026-12-17 19:30:00, à la porte #2"_s);
+        // Never another ticket's time or door: without its own row they stay empty.
+        QTest::newRow("already entered, not loaded")
+            << -3 << none << WarningOnly(u"Billet déja entré à , à la porte #"_s);
+        QTest::newRow("not found") << -4 << none
+                                   << WarningOnly(u"Billet non trouvé dans la base de donnée: #42"_s);
+        QTest::newRow("zero") << 0 << std::optional(paid) << TTicketDisplay();
+        QTest::newRow("below -4") << -7 << std::optional(paid) << TTicketDisplay();
+    }
+
+    void display()
+    {
+        QFETCH(int, code);
+        QFETCH(std::optional<TTicketHolder>, holder);
+        QFETCH(TTicketDisplay, expected);
+        const TTicketDisplay shown = TTicketStatus::Display(code, 42, holder);
+        QCOMPARE(shown.Number, expected.Number);
+        QCOMPARE(shown.Name, expected.Name);
+        QCOMPARE(shown.Company, expected.Company);
+        QCOMPARE(shown.Phone, expected.Phone);
+        QCOMPARE(shown.Seller, expected.Seller);
+        QCOMPARE(shown.TableLog, expected.TableLog);
+        QCOMPARE(shown.Warning, expected.Warning);
+        QCOMPARE(shown.UnPaidVisible, expected.UnPaidVisible);
+    }
+
+    void presenceCount_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("econo");
+        QTest::addColumn<std::optional<int>>("expected");
+        QTest::newRow("admitted") << 57 << false << std::optional(57);
+        QTest::newRow("admitted, reduced traffic") << 57 << true << std::optional<int>();
+        for (int code : {0, -1, -2, -3, -4, -7})
+            QTest::addRow("code %d", code) << code << false << std::optional<int>();
+    }
+
+    void presenceCount()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, econo);
+        QFETCH(std::optional<int>, expected);
+        QCOMPARE(TTicketStatus::PresenceCount(code, econo), expected);
+        QCOMPARE(TTicketStatus::PresenceText(57), u"Nombre de personne présentes: 57"_s);
+    }
+
+    void needsReload()
+    {
+        TTicketHolder entered = Holder42();
+        TTicketHolder loadedBeforeEntry = Holder42();
+        loadedBeforeEntry.DoorTime.clear();
+        loadedBeforeEntry.DoorID.clear();
+        QVERIFY(!TTicketStatus::NeedsReload(-3, entered));
+        QVERIFY(TTicketStatus::NeedsReload(-3, loadedBeforeEntry));
+        QVERIFY(TTicketStatus::NeedsReload(-3, std::nullopt));
+        QVERIFY(!TTicketStatus::NeedsReload(5, std::nullopt));
+        QVERIFY(!TTicketStatus::NeedsReload(-1, std::nullopt));
+    }
+
+    void stripInputMask_data()
+    {
+        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<QString>("mask");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("two characters") << u"990042"_s << u"AB"_s << u"0042"_s;
+        QTest::newRow("only the length counts") << u"990042"_s << u"99"_s << u"0042"_s;
+        QTest::newRow("no mask") << u"42"_s << QString() << u"42"_s;
+        QTest::newRow("mask longer than the text") << u"42"_s << u"ABC"_s << QString();
+    }
+
+    void stripInputMask()
+    {
+        QFETCH(QString, scanned);
+        QFETCH(QString, mask);
+        QFETCH(QString, expected);
+        QCOMPARE(TCodebarInput::StripInputMask(scanned, mask), expected);
+    }
+
+    void ticketNumber()
+    {
+        QCOMPARE(TCodebarInput::TicketNumber(u"0042"_s), 42);
+        QCOMPARE(TCodebarInput::TicketNumber(u"2147483647"_s), 2147483647);
+        QVERIFY_THROWS_EXCEPTION(EConvertError, TCodebarInput::TicketNumber(QString()));
+        QVERIFY_THROWS_EXCEPTION(EConvertError, TCodebarInput::TicketNumber(u"2147483648"_s));
+        QVERIFY_THROWS_EXCEPTION(EConvertError, TCodebarInput::TicketNumber(u"99999999999"_s));
+    }
+
+    void holderFromTable()
+    {
+        TMemTable billets;
+        billets.AddField(u"BilletNo"_s, TFieldType::Integer);
+        billets.AddField(u"AcheteurNomComplet"_s, TFieldType::String, 75);
+        billets.AddField(u"TableTag"_s, TFieldType::String, 50);
+        billets.AddField(u"BilletPaye"_s, TFieldType::Boolean);
+        billets.AddField(u"DoorID"_s, TFieldType::Integer);
+        billets.AddField(u"DoorTime"_s, TFieldType::DateTime);
+        billets.Open();
+        const auto add = [&billets](int aNo, const QString &aName, const QVariant &aPaid,
+                                    const QVariant &aDoor) {
+            billets.Append();
+            billets.FieldByName(u"BilletNo"_s)->SetAsInteger(aNo);
+            billets.FieldByName(u"AcheteurNomComplet"_s)->SetAsString(aName);
+            billets.FieldByName(u"BilletPaye"_s)->SetAsVariant(aPaid);
+            billets.FieldByName(u"DoorID"_s)->SetAsVariant(aDoor);
+            if (!aDoor.isNull())
+                billets.FieldByName(u"DoorTime"_s)
+                    ->SetAsDateTime(QDateTime(QDate(2026, 12, 17), QTime(19, 30)));
+            billets.Post();
+        };
+        add(41, u"Autre"_s, true, 1);
+        add(42, u"Jeanne"_s, QVariant(), QVariant());
+        add(420, u"Plus loin"_s, false, QVariant());
+
+        const std::optional<TTicketHolder> jeanne = TTicketHolder::Locate(billets, 42);
+        QVERIFY(jeanne.has_value());
+        QCOMPARE(jeanne->Name, u"Jeanne"_s);
+        QVERIFY(!jeanne->Paid); // an empty BilletPaye is not paid
+        QVERIFY(jeanne->DoorTime.isEmpty());
+        QVERIFY(jeanne->DoorID.isEmpty());
+        QVERIFY(jeanne->TableTag.isEmpty());
+
+        const std::optional<TTicketHolder> other = TTicketHolder::Locate(billets, 41);
+        QVERIFY(other.has_value());
+        QVERIFY(other->Paid);
+        QCOMPARE(other->DoorID, u"1"_s);
+        QVERIFY(!other->DoorTime.isEmpty());
+
+        QVERIFY(!TTicketHolder::Locate(billets, 43).has_value());
+        TMemTable closed;
+        QVERIFY(!TTicketHolder::Locate(closed, 42).has_value());
+    }
+
+    void formatZeroPadded_data()
+    {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<int>("digits");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("42") << 42 << 4 << u"0042"_s;
+        QTest::newRow("0") << 0 << 4 << u"0000"_s;
+        QTest::newRow("five digits are not cut") << 12345 << 4 << u"12345"_s;
+        QTest::newRow("negative") << -42 << 4 << u"-0042"_s;
+        QTest::newRow("largest") << 2147483647 << 4 << u"2147483647"_s;
+        QTest::newRow("smallest") << int(-2147483647 - 1) << 4 << u"-2147483648"_s;
+    }
+
+    void formatZeroPadded()
+    {
+        QFETCH(int, value);
+        QFETCH(int, digits);
+        QFETCH(QString, expected);
+        QCOMPARE(uMainServices::FormatZeroPadded(value, digits), expected);
+    }
+
+    void splitOperatorAnswer_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("name and password") << u"Nom Prenom/a/b"_s << u"Nom Prenom"_s << u"a/b"_s;
+        QTest::newRow("no slash") << u"secret"_s << QString() << u"secret"_s;
+        QTest::newRow("cancelled") << QString() << QString() << QString();
+        QTest::newRow("slash first") << u"/pw"_s << QString() << u"pw"_s;
+        QTest::newRow("slash last") << u"Nom/"_s << u"Nom"_s << QString();
+    }
+
+    void splitOperatorAnswer()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, name);
+        QFETCH(QString, password);
+        const uMainServices::TOperatorAnswer split = uMainServices::SplitOperatorAnswer(answer);
+        QCOMPARE(split.Name, name);
+        QCOMPARE(split.Password, password);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestWicketeerLogic)
+#include "tst_WicketeerLogic.moc"
