@@ -1,0 +1,124 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QNetworkRequest;
+class TLoginService;
+class TMemTable;
+class TRestClient;
+class TziDovaroService;
+
+// The only component that talks to the club server: the clients of its three endpoints
+// ("vrk/auth", "vrk/api", "vrk/apimt"), the tenant header and the bearer token on their
+// requests, the connection account's login, the road operations every program needs
+// (dataset and change-set transfers, statements, current season and fund raising, door
+// entries and their count, the user check) and the saved connection list file.
+// One instance per process, kept in ZIDovaro; only the user-interface thread calls it and
+// every request blocks until it ends, with the deployment's transfer timeout and a
+// verified TLS connection. No operation catches a server error: it reaches the caller.
+class TZIDovaro
+{
+public:
+    // The saved connection list, in the data folder.
+    static const QString ConnectionListFileName;
+
+    // One table's pending changes, named, for ApplyDeltaList.
+    struct TTableDelta
+    {
+        QString Name;
+        const TMemTable *Table = nullptr;
+    };
+    using TDeltaList = QList<TTableDelta>;
+
+    TZIDovaro();  // the data module's creation: the three clients, no address yet
+    ~TZIDovaro(); // the data module's destruction
+    TZIDovaro(const TZIDovaro &) = delete;
+    TZIDovaro &operator=(const TZIDovaro &) = delete;
+
+    // The saved connection list: Id, ConnName, ClubKind, ClubName, Usr, Pwd (protected),
+    // DBName, BaseURL, Hostname_todel, CurrentClubSeason, CurrentFundRaising, MemberId, RoleId.
+    TMemTable &FDMemTableConectionList() const { return *FConectionList; }
+
+    // Tenant database name sent in "database-name"; read when each request is sent.
+    const QString &Tenant_DBName() const { return FdbName; }
+    void SetTenant_DBName(const QString &aValue) { FdbName = aValue; }
+    // Time of the last user login or token refresh; day zero until then.
+    const QDateTime &TokenAge() const { return FJwtTokenAge; }
+
+    // aURL ("https://" + host + "/") + "vrk/auth", "vrk/api" and "vrk/apimt", replacing the
+    // addresses and request hooks set before.
+    void AssignBaseURL(const QString &aURL);
+    // Logs the connection account in ("Auth" in the door program, "Login" in the others)
+    // and keeps the token. A refused login raises and leaves the token as it was; a
+    // deployment without the connection password raises before anything is sent.
+    void PreAuth();
+
+    QString GetServerName();
+    // The lower-case hexadecimal MD5 of aStr, one byte per UTF-16 unit ("?" above 127):
+    // the form of every password hash the club server stores or checks.
+    static QString GetMD5fromStr(const QString &aStr);
+    // The rights level of a user (below 0: not recognised); sPassword in GetMD5fromStr form.
+    int ValidUserServerMethod(const QString &sUserName, const QString &sPassword);
+
+    // Loads FDMemtable with the rows of sqlQry when StreamFormat is "FireDAC-JSON" or
+    // "FireDAC-Binary" (exactly); any other format sends the request and discards the answer.
+    // Without a token it raises "Not authentificated" and sends nothing.
+    void GetFDDataset(TMemTable &FDMemtable, const QString &TableName, const QString &sqlQry,
+                      const QString &StreamFormat);
+    // TextBase gets the lines of the answer when StreamFormat is "CSV" or "JSON" (exactly).
+    void GetTextDataset(QStringList &TextBase, const QString &TableName, const QString &sqlQry,
+                        const QString &StreamFormat);
+
+    // Sends aMemTable's pending changes as a Base64 change set; aMemTable keeps its change log.
+    void ApplyFDMTDelta(const QString &aTableName, const TMemTable &aMemTable);
+    // The same change set as raw binary, not encoded.
+    void ApplyFDMTDeltaNotEncoded(const QString &aTableName, const TMemTable &aMemTable);
+    // Sends the pending changes of several tables as one JSON text:
+    // {"Deltas":[{"Name":…,"Delta":<change set in the JSON dataset format>},…]}.
+    void ApplyDeltaList(const QString &aTableName, const TDeltaList &aDeltaList);
+    void ExecuteQry(const QString &TableName, const QString &sqlQry);
+
+    QString GetCurrentClubSeason();
+    QString GetCurrentFundRaising();
+    // The door entry status as the server answers it (> 0 people present, -1 to -4 refusals).
+    int SetEntry(const QString &aFundRaisingName, int aBilletNo, int aDoorID, bool aEconoBandwidth);
+    int GetNBEntry(const QString &aFundRaisingName, int aDoorID);
+
+    // Loads the saved connection list when its file exists. A file that cannot be read
+    // leaves the list closed and the file as it is, and warns once; the program goes on.
+    void LoadConnectionManagerList();
+    // Replaces the file with the list; raises EInOutError when it cannot be written.
+    void SaveConnectionManagerList();
+    // The list's file: DataFolder + "ConnManager.cnn", or a copy of it named in another
+    // letter case when only that one exists.
+    static QString ConnectionManagerListPath();
+
+    // The endpoint clients as AssignBaseURL set them (diagnostics and tests).
+    TRestClient &AuthClient() const { return *XClientAuth; }
+    TRestClient &ApiClient() const { return *XClientApi; }
+    TRestClient &ApimtClient() const { return *XClientApimt; }
+    bool HasToken() const { return !JwtToken.isEmpty(); }
+
+private:
+    void SetTenantHeader(QNetworkRequest &aRequest) const;
+    void SetTenantAndTokenHeaders(QNetworkRequest &aRequest) const;
+    void DefineConnectionListFields();
+
+    QString FdbName;
+    std::unique_ptr<TRestClient> XClientAuth;
+    std::unique_ptr<TRestClient> XClientApi;
+    std::unique_ptr<TRestClient> XClientApimt;
+    std::unique_ptr<TziDovaroService> ziDovaroService;
+    std::unique_ptr<TLoginService> LoginService; // door program only
+    QString JwtToken;
+    QDateTime FJwtTokenAge;
+    std::unique_ptr<TMemTable> FConectionList;
+    bool FConnectionListWarned = false;
+};
+
+// The program-wide club-server client, made at start-up and freed at the end.
+extern TZIDovaro *ZIDovaro;
