@@ -1,0 +1,128 @@
+#include "apps/turnvista/TSamplingSchedule.h"
+
+#include "apps/turnvista/TTimeOfDay.h"
+
+#include <cmath>
+
+using namespace Qt::StringLiterals;
+
+TSamplingSchedule::TRequestScope::TRequestScope(TSamplingSchedule &aSchedule)
+    : FSchedule(aSchedule)
+{
+    ++FSchedule.FRequests;
+}
+
+TSamplingSchedule::TRequestScope::~TRequestScope()
+{
+    --FSchedule.FRequests;
+}
+
+TSamplingSchedule::TSamplingSchedule(TClock aClock)
+    : FStatusText(u"Status: en pause"_s)
+{
+    SetClock(std::move(aClock));
+}
+
+void TSamplingSchedule::SetClock(TClock aClock)
+{
+    FClock = aClock ? std::move(aClock) : TClock([] { return QTime::currentTime(); });
+}
+
+QTime TSamplingSchedule::Now() const
+{
+    return FClock();
+}
+
+TSamplingControls TSamplingSchedule::Controls() const
+{
+    TSamplingControls controls;
+    controls.StatusText = FStatusText;
+    switch (FState) {
+    case TSamplingState::Paused:
+    case TSamplingState::StoppedByHand:
+        break;
+    case TSamplingState::Waiting:
+    case TSamplingState::Sampling:
+    case TSamplingState::StoppedByTime:
+        controls.ControlTimerOn = FState == TSamplingState::Waiting;
+        controls.SnapshotTimerOn = FState == TSamplingState::Sampling;
+        controls.WaitModeEnabled = false;
+        controls.StartEnabled = false;
+        controls.StopEnabled = true;
+        controls.SettingsEnabled = false;
+        break;
+    }
+    return controls;
+}
+
+bool TSamplingSchedule::AcceptsControlTick() const
+{
+    return FState == TSamplingState::Waiting && !RequestRunning();
+}
+
+bool TSamplingSchedule::AcceptsSnapshotTick() const
+{
+    return FState == TSamplingState::Sampling && !RequestRunning();
+}
+
+int TSamplingSchedule::IntervalOf(double aMinutes)
+{
+    return int(std::lround(aMinutes * MillisecondsPerMinute));
+}
+
+void TSamplingSchedule::EnterWaitMode(double aMinutes, const QString &aStartText)
+{
+    FSnapshotInterval = IntervalOf(aMinutes);
+    FState = TSamplingState::Waiting;
+    FStatusText = u"Status: En attente ("_s + aStartText + u")"_s;
+}
+
+bool TSamplingSchedule::ControlTick(const QString &aStartText)
+{
+    if (FState != TSamplingState::Waiting)
+        return false;
+    const QTime start = TTimeOfDay::Parse(aStartText);
+    if (!(start < Now()))
+        return false;
+    // The status keeps its waiting text: only a manual start says how sampling began.
+    FState = TSamplingState::Sampling;
+    return true;
+}
+
+void TSamplingSchedule::ManualStart(double aMinutes)
+{
+    FSnapshotInterval = IntervalOf(aMinutes);
+    FState = TSamplingState::Sampling;
+    FStatusText = u"Status: Démarré manuellement"_s;
+}
+
+void TSamplingSchedule::ManualStop()
+{
+    FState = TSamplingState::StoppedByHand;
+    FStatusText = u"Status: Arrêté manuellement"_s;
+}
+
+TSample TSamplingSchedule::BeginSample(const QString &aStopText) const
+{
+    TSample sample;
+    sample.StopTime = TTimeOfDay::Parse(aStopText);
+    sample.Time = Now();
+    sample.TimeFrame = TTimeOfDay::Format(sample.Time);
+    return sample;
+}
+
+void TSamplingSchedule::RecordTotal(TSample &aSample, int aTotal)
+{
+    aSample.Total = aTotal;
+    aSample.Increment = aTotal - FPreviousTotal;
+    FPreviousTotal = aTotal;
+}
+
+bool TSamplingSchedule::EndSample(const TSample &aSample, const QString &aStopText)
+{
+    if (FState != TSamplingState::Sampling || !(aSample.StopTime < aSample.Time))
+        return false;
+    FState = TSamplingState::StoppedByTime;
+    FStatusText = u"Status: Arrêté ("_s + aStopText + u")"_s;
+    return true;
+}

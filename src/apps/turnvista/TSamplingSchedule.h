@@ -1,0 +1,116 @@
+#pragma once
+
+#include <QString>
+#include <QTime>
+#include <functional>
+
+// The states of the statistics window between a start and a stop time of day.
+enum class TSamplingState
+{
+    Paused,        // created, not shown yet
+    Waiting,       // the control timer waits for the start time
+    Sampling,      // a sample at every interval
+    StoppedByTime, // a sample found the stop time passed; the user still has to press stop
+    StoppedByHand
+};
+
+// What the window shows and runs in its current state.
+struct TSamplingControls
+{
+    QString StatusText;
+    bool ControlTimerOn = false;
+    bool SnapshotTimerOn = false;
+    bool WaitModeEnabled = true;
+    bool StartEnabled = true;
+    bool StopEnabled = false;
+    bool SettingsEnabled = true;
+
+    bool operator==(const TSamplingControls &) const = default;
+};
+
+// One sample being taken: its time of day, taken once for its text and for the stop test,
+// the stop time read when the sample began, and the numbers sent to the server.
+struct TSample
+{
+    QTime Time;
+    QString TimeFrame;
+    QTime StopTime;
+    int Total = 0;
+    int Increment = 0;
+};
+
+// The decisions of the statistics window, without widgets: the state table, when the
+// control tick starts the sampling, when a sample stops it, and the increments measured
+// from the previous sample of this process. The time of day comes from a clock that tests
+// can set. Server requests block inside a local event loop in which the timers still fire:
+// a tick that arrives while one runs is not taken (see TRequestScope).
+class TSamplingSchedule
+{
+public:
+    using TClock = std::function<QTime()>;
+
+    static constexpr int ControlInterval = 10000; // ms
+    static constexpr int MillisecondsPerMinute = 60000;
+
+    // Marks a server request as running for as long as it lives.
+    class TRequestScope
+    {
+    public:
+        explicit TRequestScope(TSamplingSchedule &aSchedule);
+        ~TRequestScope();
+        TRequestScope(const TRequestScope &) = delete;
+        TRequestScope &operator=(const TRequestScope &) = delete;
+
+    private:
+        TSamplingSchedule &FSchedule;
+    };
+
+    // Without a clock: the computer's time of day.
+    explicit TSamplingSchedule(TClock aClock = {});
+
+    void SetClock(TClock aClock);
+    QTime Now() const;
+
+    TSamplingState State() const { return FState; }
+    TSamplingControls Controls() const;
+    // The interval of the snapshot timer, taken when wait mode or a manual start begins.
+    int SnapshotInterval() const { return FSnapshotInterval; }
+    // The total of the previous sample of this process: 0 at start, then every sample's
+    // total. Neither a stop, a new start nor a statistics reset puts it back to 0.
+    int PreviousTotal() const { return FPreviousTotal; }
+
+    bool RequestRunning() const { return FRequests > 0; }
+    // A timer tick is taken only in its state and while no request runs.
+    bool AcceptsControlTick() const;
+    bool AcceptsSnapshotTick() const;
+
+    // "En mode attente" (also at the end of the first show).
+    void EnterWaitMode(double aMinutes, const QString &aStartText);
+    // The control tick while waiting: true when the start time of day is strictly earlier
+    // than now, the sampling begins and a sample is to be taken at once. An invalid start
+    // text raises EConvertError and the window keeps waiting.
+    bool ControlTick(const QString &aStartText);
+    // "Démarage manuel": sampling at once; the first sample follows.
+    void ManualStart(double aMinutes);
+    // "Arrèter", from any state.
+    void ManualStop();
+
+    // The start of a sample: reads the stop time (an invalid one raises EConvertError and
+    // no sample is taken) and the time of day.
+    TSample BeginSample(const QString &aStopText) const;
+    // The sample's total: its increment is measured from the previous sample's total.
+    void RecordTotal(TSample &aSample, int aTotal);
+    // After the sample was stored: a stop time strictly earlier than the sample's time of
+    // day stops the sampling (true). The buttons and settings stay as they were.
+    bool EndSample(const TSample &aSample, const QString &aStopText);
+
+private:
+    static int IntervalOf(double aMinutes);
+
+    TClock FClock;
+    TSamplingState FState = TSamplingState::Paused;
+    QString FStatusText;
+    int FSnapshotInterval = 0;
+    int FPreviousTotal = 0;
+    int FRequests = 0;
+};
