@@ -1,7 +1,10 @@
 #include "core/settings/uMainServices.h"
 
 #include "core/settings/uINIOperation.h"
+#include "core/settings/uQVMngtClient.h"
+#include "core/settings/uZIDovaroClient.h"
 #include "platform/Exception.h"
+#include "platform/ini/TDeployment.h"
 #include "platform/ui/Prompts.h"
 #include "platform/version/TVersion.h"
 
@@ -20,8 +23,8 @@ namespace {
 
 bool Terminating = false;
 
-// Files of the data folder are matched without regard to letter case: every copy of
-// aName there, the canonical one first.
+// Files of the data folder are matched without regard to letter case: every
+// copy of aName there, the canonical one first.
 QStringList DataFolderCopies(const QString &aName)
 {
     QStringList paths;
@@ -50,7 +53,45 @@ bool DeleteDataFile(const QString &aName, QString &aError)
     return gone;
 }
 
+QString DefaultServerAddress()
+{
+    return u"https://"_s + TDeployment::Values().DefaultHost + u"/"_s;
+}
+
 } // namespace
+
+bool InitClubConnection(QWidget *aMainWindow, QLabel *aVersionLabel)
+{
+    ini::ComputeSettingsPaths();
+    if (!QDir().mkpath(ini::DataFolder))
+        throw EInOutError(
+            u"Impossible de créer le dossier de données %1"_s.arg(QDir::toNativeSeparators(ini::DataFolder)));
+
+    QVMngt->AssignBaseURL(DefaultServerAddress());
+    ZIDovaro->AssignBaseURL(DefaultServerAddress());
+
+    const QStringList settingsFiles = DataFolderCopies(ini::IniFileName);
+    if (!settingsFiles.isEmpty()) {
+        ini::ReadIniFile(settingsFiles.first());
+        ZIDovaro->LoadConnectionManagerList();
+        // Older versions stored the database file name; the server wants the bare
+        // name.
+        if (ini::DBName.endsWith(u".sdb"_s)) {
+            ini::DBName.chop(4);
+            ini::WriteIniFile(ini::IniFilePath);
+        }
+        ZIDovaro->AssignBaseURL(u"https://"_s + ini::BaseURL + u"/"_s);
+        ZIDovaro->SetTenant_DBName(ini::DBName);
+        ZIDovaro->PreAuth();
+    } else if (!RunFirstRunBinding(aMainWindow)) {
+        return false;
+    }
+
+    ini::AppVersionText = GetExeFileVersion();
+    if (aVersionLabel != nullptr)
+        aVersionLabel->setText(u"["_s + ini::AppVersionText + u"]"_s);
+    return true;
+}
 
 bool RunFirstRunBinding(QWidget *aMainWindow)
 {
@@ -62,9 +103,9 @@ bool RunFirstRunBinding(QWidget *aMainWindow)
         return false;
     }
     // This version cannot bind a club yet: the program says so and ends.
-    Prompts().ShowMessage(
-        u"Aucun club n'est lié à ce poste et le choix du club n'est pas disponible dans cette "
-        u"version.\nLe programme va se fermer."_s);
+    Prompts().ShowMessage(u"Aucun club n'est lié à ce poste et le choix du club "
+                          u"n'est pas disponible dans cette "
+                          u"version.\nLe programme va se fermer."_s);
     TerminateApplication();
     return false;
 }
@@ -80,6 +121,26 @@ TOperatorAnswer SplitOperatorAnswer(const QString &aText)
     if (slash < 0)
         return {QString(), aText};
     return {aText.left(slash), aText.mid(slash + 1)};
+}
+
+TOperatorRights CheckOperatorRights(const QString &aCaption)
+{
+    const QString answer = Prompts().InputBox(
+        aCaption, u"Entrez votre Nom d'usager et mot de passe [Nom Prenom/mot de passe] :"_s, QString(),
+        true);
+    const TOperatorAnswer split = SplitOperatorAnswer(answer);
+    const int level = ZIDovaro->ValidUserServerMethod(split.Name, TZIDovaro::GetMD5fromStr(split.Password));
+    if (level < 0) {
+        Prompts().ShowMessage(u"Usager/mot de passe, non valide !"_s);
+        return TOperatorRights::Invalid;
+    }
+    if (level > 3) {
+        Prompts().ShowMessage(u"Vous n'avez pas les droits pour effectuer cette "
+                              u"opération, demandez a votre "
+                              u"gestionnaire de levée de fond."_s);
+        return TOperatorRights::Refused;
+    }
+    return TOperatorRights::Allowed;
 }
 
 void ResetConnection(const QStringList &aDataFolderFiles)
