@@ -150,7 +150,7 @@ void TScaledLayout::childEvent(QChildEvent *aEvent)
         // The child is still being built; its design rectangle is set after this returns.
         ScheduleRescale();
     } else if (aEvent->removed()) {
-        FDesigns.remove(static_cast<QWidget *>(aEvent->child()));
+        FDesigns.remove(aEvent->child());
     }
 }
 

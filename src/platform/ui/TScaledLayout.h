@@ -70,7 +70,7 @@ private:
     void ScheduleRescale();
 
     QSize FDesignSize;
-    QHash<QWidget *, TDesign> FDesigns;
+    QHash<QObject *, TDesign> FDesigns;
     bool FApplying = false;
     bool FRescalePending = false;
 };
