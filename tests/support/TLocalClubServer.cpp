@@ -1,0 +1,204 @@
+#include "tests/support/TLocalClubServer.h"
+
+#include "platform/Exception.h"
+#include "platform/ini/TIniFile.h"
+#include "testserver/TSeedRegistry.h"
+#include "testserver/TServerModules.h"
+#include "testserver/TTestServer.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+
+namespace {
+
+// Twelve characters, letters and digits alternating, like a real connection password.
+QString RandomPassword()
+{
+    QString out;
+    auto *random = QRandomGenerator::global();
+    for (int i = 0; i < 12; ++i)
+        out += i % 2 == 0 ? QChar(u'a' + random->bounded(26)) : QChar(u'0' + random->bounded(10));
+    return out;
+}
+
+} // namespace
+
+TLocalClubServer::TLocalClubServer(TMode aMode)
+    : FMode(aMode)
+    , FPassword(RandomPassword())
+{
+    if (!FData.isValid())
+        throw Exception(QStringLiteral("Cannot make a data folder for the local club server"));
+}
+
+TLocalClubServer::~TLocalClubServer()
+{
+    Stop();
+}
+
+void TLocalClubServer::Start(const QString &aSeed, const QString &aTenant)
+{
+    if (IsRunning())
+        return;
+    if (FMode == TMode::InProcess)
+        StartInProcess(aSeed, aTenant);
+    else
+        StartChild(aSeed, aTenant);
+}
+
+void TLocalClubServer::StartInProcess(const QString &aSeed, const QString &aTenant)
+{
+    TTestServerConfig config;
+    config.DataFolder = FData.path();
+    config.CertFolder = QStringLiteral(TESTSUPPORT_CERT_DIR);
+    config.ConnectionPassword = FPassword;
+
+    FThread = std::make_unique<QThread>();
+    FThread->setObjectName(QStringLiteral("clubtestserver"));
+    FThread->start();
+    FContext = new QObject;
+    FContext->moveToThread(FThread.get());
+    QString error;
+    // The server is made, and later destroyed, on its own thread: its sockets and timers
+    // belong there.
+    QMetaObject::invokeMethod(
+        FContext,
+        [&] {
+            try {
+                auto server = std::make_unique<TTestServer>(config);
+                TServerModules::Install(*server);
+                if (!aSeed.isEmpty())
+                    TSeedRegistry::Run(aSeed, *server, aTenant);
+                FPort = server->Start();
+                FCAFile = server->CAFile();
+                FServer = server.release();
+            } catch (const Exception &e) {
+                error = e.Message();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (!FServer) {
+        Stop();
+        throw Exception(QStringLiteral("The local club server did not start: %1").arg(error));
+    }
+}
+
+void TLocalClubServer::StartChild(const QString &aSeed, const QString &aTenant)
+{
+    const QString deployment = QDir(FData.path()).filePath(QStringLiteral("deployment.ini"));
+    TIniFile ini(deployment);
+    ini.WriteString(QStringLiteral("Deployment"), QStringLiteral("ConnectionPassword"), FPassword);
+    ini.UpdateFile();
+
+    QStringList args{QStringLiteral("--data"),  QDir(FData.path()).filePath(QStringLiteral("data")),
+                     QStringLiteral("--port"),  QStringLiteral("0"),
+                     QStringLiteral("--certs"), QStringLiteral(TESTSUPPORT_CERT_DIR)};
+    if (!aSeed.isEmpty())
+        args << QStringLiteral("--seed") << aSeed << QStringLiteral("--tenant") << aTenant;
+    FProcess = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BRENMOOR_DEPLOYMENT"), deployment);
+    FProcess->setProcessEnvironment(env);
+    FProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    FProcess->start(QStringLiteral(TESTSUPPORT_CLUBTESTSERVER), args);
+    QByteArray line;
+    if (FProcess->waitForStarted(10000)) {
+        while (!line.contains('\n') && FProcess->waitForReadyRead(15000))
+            line += FProcess->readAll();
+    }
+    const QString first = QString::fromUtf8(line.left(line.indexOf('\n'))).trimmed();
+    const int caAt = first.indexOf(QStringLiteral(" ca="));
+    bool ok = false;
+    if (first.startsWith(QStringLiteral("port=")) && caAt > 0) {
+        FPort = quint16(first.mid(5, caAt - 5).toUInt(&ok));
+        FCAFile = first.mid(caAt + 4);
+    }
+    if (!ok || FPort == 0) {
+        Stop();
+        throw Exception(QStringLiteral("clubtestserver did not start (first line: \"%1\")").arg(first));
+    }
+}
+
+void TLocalClubServer::Stop()
+{
+    if (FThread) {
+        if (FContext) {
+            QMetaObject::invokeMethod(
+                FContext,
+                [this] {
+                    delete FServer;
+                    FServer = nullptr;
+                    delete FContext;
+                },
+                Qt::BlockingQueuedConnection);
+            FContext = nullptr;
+        }
+        FThread->quit();
+        FThread->wait();
+        FThread.reset();
+    }
+    if (FProcess) {
+        if (FProcess->state() != QProcess::NotRunning) {
+            FProcess->terminate();
+            if (!FProcess->waitForFinished(10000)) {
+                FProcess->kill();
+                FProcess->waitForFinished(5000);
+            }
+        }
+        FProcess.reset();
+    }
+}
+
+bool TLocalClubServer::IsRunning() const
+{
+    return FServer || (FProcess && FProcess->state() == QProcess::Running);
+}
+
+QString TLocalClubServer::BaseAddress() const
+{
+    return QStringLiteral("https://127.0.0.1:%1/").arg(FPort);
+}
+
+TDeploymentValues TLocalClubServer::Deployment() const
+{
+    TDeploymentValues v;
+    v.DefaultHost = QStringLiteral("127.0.0.1:%1").arg(FPort);
+    v.HostName = v.DefaultHost;
+    v.ConnectionPassword = FPassword;
+    v.CAFile = FCAFile;
+    return v;
+}
+
+void TLocalClubServer::UseAsDeployment() const
+{
+    TDeployment::SetValues(Deployment());
+}
+
+TTestServer &TLocalClubServer::Server() const
+{
+    if (!FServer)
+        throw Exception(QStringLiteral("The local club server is not running in this process"));
+    return *FServer;
+}
+
+TRequestLog &TLocalClubServer::Log() const
+{
+    return Server().Log();
+}
+
+TFaultInjector &TLocalClubServer::Faults() const
+{
+    return Server().Faults();
+}
+
+void TLocalClubServer::Seed(const QString &aSeed, const QString &aTenant) const
+{
+    TSeedRegistry::Run(aSeed, Server(), aTenant);
+}
+
+QSqlDatabase TLocalClubServer::Database(const QString &aTenant) const
+{
+    return Server().Tenants().Tenant(aTenant);
+}

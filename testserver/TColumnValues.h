@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/settings/TEntityColumn.h"
+
+#include <QVariant>
+
+// How values of the club tables are kept in SQLite and read back. Dates are stored as
+// "YYYY-MM-DDTHH:NN:SS" text (sortable, readable in SQL texts), booleans of text flag
+// columns as "True"/"False", everything else as SQLite's own kinds.
+class TColumnValues
+{
+public:
+    // A value from a change set or an entity body, ready to bind for aType.
+    static QVariant ToStored(TEntityType aType, const QVariant &aValue);
+    // A stored value read back as aType; a value that does not convert reads as NULL.
+    static QVariant FromStored(TEntityType aType, const QVariant &aValue);
+
+    static QString FormatDateTime(const QDateTime &aValue);
+    // The current local time to the second, stored form.
+    static QString Now();
+    // Accepts "YYYY-MM-DDTHH:NN:SS[.zzz]", the same with a space, "YYYYMMDDTHHNNSS",
+    // a date alone and a time alone; an invalid QDateTime otherwise.
+    static QDateTime ParseDateTime(const QString &aText);
+};

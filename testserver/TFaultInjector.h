@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QHash>
+#include <QMutex>
+#include <QString>
+#include <optional>
+
+// A fault the server plays instead of (or before) its normal answer.
+struct TFault
+{
+    enum class TKind
+    {
+        Delay,          // answer normally after DelayMs
+        ServerError,    // HTTP 500 with an error object
+        DropConnection, // close the connection without answering
+        MalformedBody   // 200 with a body that is not what the operation answers
+    };
+
+    TKind Kind = TKind::ServerError;
+    int DelayMs = 0;
+    int Times = -1; // how many requests it applies to; -1 = until cleared
+};
+
+// Faults per operation name (the operation or entity set name, case-insensitive).
+// Set from the tests' thread, read on the server's thread.
+class TFaultInjector
+{
+public:
+    void Set(const QString &aOperation, const TFault &aFault);
+    void Clear(const QString &aOperation);
+    void ClearAll();
+    // The fault for this request, if any; uses up one of its times.
+    std::optional<TFault> Take(const QString &aOperation);
+
+private:
+    QMutex FMutex;
+    QHash<QString, TFault> FFaults;
+};

@@ -1,0 +1,8 @@
+#include "testserver/TServerModules.h"
+
+#include "testserver/TClubServer.h"
+
+void TServerModules::Install(TTestServer &aServer)
+{
+    TClubServer::Register(aServer);
+}
