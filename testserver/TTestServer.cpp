@@ -133,7 +133,7 @@ void TTestServer::Answer(const TServerRequest &aRequest, QPointer<QTcpSocket> aS
         reply = TServerReply::Stream(QByteArrayLiteral("{\"value\": <not json"),
                                      QByteArrayLiteral("application/json; charset=utf-8"));
     } else {
-        reply = Dispatch(aRequest, log);
+        reply = Dispatch(aRequest, match, log);
     }
     log.Status = reply.Status;
     FLog.Append(log);
@@ -143,13 +143,13 @@ void TTestServer::Answer(const TServerRequest &aRequest, QPointer<QTcpSocket> aS
         aSocket->write(reply.ToHttp());
 }
 
-TServerReply TTestServer::Dispatch(const TServerRequest &aRequest, TLoggedRequest &aLog)
+TServerReply TTestServer::Dispatch(const TServerRequest &aRequest, const TOperationRegistry::TMatch &aMatch,
+                                   TLoggedRequest &aLog)
 {
-    const auto match = FOperations.Find(aRequest.Segments);
-    if (!match.Operation)
+    if (!aMatch.Operation)
         return TServerReply::Error(404, QStringLiteral("NotFound"),
                                    QStringLiteral("No such operation: %1").arg(aRequest.Path));
-    const TOperation &op = *match.Operation;
+    const TOperation &op = *aMatch.Operation;
     TServiceCall call(*this, aRequest, aLog);
     try {
         switch (op.Style) {
@@ -175,12 +175,12 @@ TServerReply TTestServer::Dispatch(const TServerRequest &aRequest, TLoggedReques
         }
         if (op.Interface.isEmpty())
             call.SetParameters(QueryParameters(aRequest));
-        call.SetPathArguments(match.PathArguments);
-        if (match.HasEntityKey)
-            call.SetEntityKey(match.EntityKey);
+        call.SetPathArguments(aMatch.PathArguments);
+        if (aMatch.HasEntityKey)
+            call.SetEntityKey(aMatch.EntityKey);
         aLog.Parameters = call.Parameters();
-        for (int i = 0; i < match.PathArguments.size(); ++i)
-            aLog.Parameters.insert(QStringLiteral("path%1").arg(i), match.PathArguments[i]);
+        for (int i = 0; i < aMatch.PathArguments.size(); ++i)
+            aLog.Parameters.insert(QStringLiteral("path%1").arg(i), aMatch.PathArguments[i]);
         CheckAccess(op, call);
         return op.Handler(call);
     } catch (const EServiceFault &e) {

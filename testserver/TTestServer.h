@@ -12,6 +12,7 @@
 #include <QString>
 
 struct TServerRequest;
+class TServiceCall;
 class QTcpSocket;
 
 struct TTestServerConfig
@@ -54,8 +55,9 @@ protected:
 
 private:
     void Answer(const TServerRequest &aRequest, QPointer<QTcpSocket> aSocket, bool aFaultsDone);
-    TServerReply Dispatch(const TServerRequest &aRequest, TLoggedRequest &aLog);
-    void CheckAccess(const TOperation &aOperation, class TServiceCall &aCall);
+    TServerReply Dispatch(const TServerRequest &aRequest, const TOperationRegistry::TMatch &aMatch,
+                          TLoggedRequest &aLog);
+    void CheckAccess(const TOperation &aOperation, TServiceCall &aCall);
 
     TTestServerConfig FConfig;
     quint16 FPort = 0;

@@ -29,8 +29,8 @@ QString SettingsValue(const QSqlDatabase &aDb, const QString &aColumn)
 
 int RoleOf(const QSqlDatabase &aDb, const QString &aUser, const QString *aPasswordHash)
 {
-    QString sql = QStringLiteral("SELECT RoleID, Password FROM Members WHERE NomComplet = ?");
-    QSqlQuery q = TSql::Exec(aDb, sql, {aUser});
+    QSqlQuery q =
+        TSql::Exec(aDb, QStringLiteral("SELECT RoleID, Password FROM Members WHERE NomComplet = ?"), {aUser});
     while (q.next()) {
         if (aPasswordHash && q.value(1).toString().compare(*aPasswordHash, Qt::CaseInsensitive) != 0)
             continue;
