@@ -82,6 +82,11 @@ struct TColumn
 {
     TFieldDef Def;
     TDatasetFormat::TBinaryKind Binary = TDatasetFormat::TBinaryKind::Unsupported;
+    // The last text read in this column: a row that repeats it (a fund raising's name, a
+    // seller, a city) shares it instead of holding a copy of its own.
+    qint64 LastPos = -1;
+    qint32 LastLength = 0;
+    QVariant LastValue;
 };
 
 class TReader
@@ -184,8 +189,13 @@ private:
         if (aByteLength % 2)
             Fail(QStringLiteral("odd length of a UTF-16 text"));
         QString text(aByteLength / 2, Qt::Uninitialized);
-        for (qint32 i = 0; i < aByteLength / 2; ++i)
-            text[i] = QChar(qFromLittleEndian<quint16>(FData + FPos + 2 * i));
+        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            std::memcpy(out, FData + FPos, size_t(aByteLength));
+        } else {
+            for (qint32 i = 0; i < aByteLength / 2; ++i)
+                out[i] = qFromLittleEndian<quint16>(FData + FPos + 2 * i);
+        }
         FPos += aByteLength;
         return text;
     }
@@ -198,7 +208,19 @@ private:
             const quint16 length = Get<quint16>();
             Need(length);
             FNames.append(GetUtf16(length));
+            const auto *known =
+                std::find_if(std::begin(KProperties), std::end(KProperties),
+                             [&](const auto &p) { return FNames.last() == QStringView(p.Name); });
+            FPropertyTypes.append(known == std::end(KProperties) ? -1 : int(known->Type));
         }
+    }
+
+    TPropertyType PropertyType(int aIndex) const
+    {
+        const int type = FPropertyTypes.value(aIndex, -1);
+        if (type < 0)
+            Fail(QStringLiteral("unknown property \"%1\"").arg(NameAt(aIndex).left(40)));
+        return TPropertyType(type);
     }
 
     const QString &NameAt(int aIndex) const
@@ -224,12 +246,9 @@ private:
     TProperty ReadProperty()
     {
         TProperty property;
-        property.Name = NameAt(Get<quint16>());
-        const auto *known = std::find_if(std::begin(KProperties), std::end(KProperties),
-                                         [&](const auto &p) { return property.Name == QStringView(p.Name); });
-        if (known == std::end(KProperties))
-            Fail(QStringLiteral("unknown property \"%1\"").arg(property.Name.left(40)));
-        property.Type = known->Type;
+        const int index = Get<quint16>();
+        property.Name = NameAt(index);
+        property.Type = PropertyType(index);
         switch (property.Type) {
         case TPropertyType::Boolean:
             property.Bool = Get<quint8>() != 0;
@@ -444,7 +463,27 @@ private:
         return values;
     }
 
-    QVariant ReadValue(const TColumn &aColumn)
+    // A text value, shared with the previous row of the column when it holds the same bytes.
+    QVariant ReadText(TColumn &aColumn, bool bUtf16)
+    {
+        const qint32 length = GetLength();
+        if (aColumn.LastPos >= 0 && aColumn.LastLength == length &&
+            std::memcmp(FData + FPos, FData + aColumn.LastPos, size_t(length)) == 0) {
+            FPos += length;
+            return aColumn.LastValue;
+        }
+        aColumn.LastPos = FPos;
+        aColumn.LastLength = length;
+        if (bUtf16) {
+            aColumn.LastValue = GetUtf16(length);
+        } else {
+            aColumn.LastValue = TWin1252::Decode(QByteArrayView(FData + FPos, length));
+            FPos += length;
+        }
+        return aColumn.LastValue;
+    }
+
+    QVariant ReadValue(TColumn &aColumn)
     {
         using K = TDatasetFormat::TBinaryKind;
         const TFieldType type = aColumn.Def.DataType;
@@ -465,6 +504,8 @@ private:
             integer = Get<quint16>();
             break;
         case K::Int32:
+            if (type == TFieldType::Integer || type == TFieldType::AutoInc)
+                return Get<qint32>();
             integer = Get<qint32>();
             break;
         case K::UInt32:
@@ -505,15 +546,15 @@ private:
             return *when;
         }
         case K::Bytes: {
+            if (type != TFieldType::Blob)
+                return ReadText(aColumn, false);
             const qint32 length = GetLength();
             const char *bytes = reinterpret_cast<const char *>(FData + FPos);
             FPos += length;
-            if (type == TFieldType::Blob)
-                return QByteArray(bytes, length);
-            return TWin1252::Decode(QByteArrayView(bytes, length));
+            return QByteArray(bytes, length);
         }
         case K::Utf16:
-            return GetUtf16(GetLength());
+            return ReadText(aColumn, true);
         case K::Unsupported:
             break;
         }
@@ -531,6 +572,7 @@ private:
     qint64 FPos = 0;
     qint64 FEnd = 0;
     QList<QString> FNames;
+    QList<int> FPropertyTypes; // by name index: a TPropertyType, or -1 for no known property
     TDatasetImage FImage;
     std::vector<TColumn> FColumns;
     QHash<QString, int> FByName;

@@ -14,12 +14,31 @@ namespace {
 class TWriter
 {
 public:
+    // The output grows by doubling and is cut to its length at the end: thousands of small
+    // appends to a QByteArray cost more than the whole rest of the writing.
     QByteArray FOut;
+    qsizetype FLength = 0;
+
+    void Append(const void *aData, qsizetype aSize)
+    {
+        if (FLength + aSize > FOut.size())
+            FOut.resize(std::max(FOut.size() * 2, FLength + aSize + 4096));
+        std::memcpy(FOut.data() + FLength, aData, size_t(aSize));
+        FLength += aSize;
+    }
+
+    void AppendByte(char aByte) { Append(&aByte, 1); }
+
+    QByteArray Result()
+    {
+        FOut.resize(FLength);
+        return FOut;
+    }
 
     template <typename T> void Put(T aValue)
     {
         const T le = qToLittleEndian(aValue);
-        FOut.append(reinterpret_cast<const char *>(&le), sizeof le);
+        Append(&le, sizeof le);
     }
 
     void PutDouble(double aValue)
@@ -39,14 +58,37 @@ public:
     void PutUtf16(QStringView aText)
     {
         Put<qint32>(qint32(aText.size() * 2));
-        for (QChar c : aText)
-            Put<quint16>(c.unicode());
+        PutUtf16Data(aText);
+    }
+
+    void PutUtf16Data(QStringView aText)
+    {
+        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+            Append(aText.utf16(), aText.size() * 2);
+        } else {
+            for (QChar c : aText)
+                Put<quint16>(c.unicode());
+        }
     }
 
     void PutBytes(const QByteArray &aBytes)
     {
         Put<qint32>(qint32(aBytes.size()));
-        FOut.append(aBytes);
+        Append(aBytes.constData(), aBytes.size());
+    }
+
+    // A name used for every row: its index is looked up once.
+    struct TName
+    {
+        QString Text;
+        int Index = -1;
+    };
+
+    int Name(TName &aName)
+    {
+        if (aName.Index < 0)
+            aName.Index = Name(aName.Text);
+        return aName.Index;
     }
 
     int Name(const QString &aName)
@@ -59,7 +101,7 @@ public:
         return it.value();
     }
 
-    void PutPropertyName(const QString &aName)
+    template <typename N> void PutPropertyName(N &&aName)
     {
         const int index = Name(aName);
         // A property's index must not read as an opening or closing token.
@@ -68,24 +110,24 @@ public:
         Put<quint16>(quint16(index));
     }
 
-    void Open(const QString &aName)
+    template <typename N> void Open(N &&aName)
     {
         const int index = Name(aName);
         if (index > 0xFF)
             throw EDatasetStorage(QStringLiteral("Too many names for the binary dataset format"));
-        FOut.append(char(0xFF));
-        FOut.append(char(index));
+        AppendByte(char(0xFF));
+        AppendByte(char(index));
     }
 
-    void Close() { FOut.append(char(0xFE)); }
+    void Close() { AppendByte(char(0xFE)); }
 
     void Bool(const QString &aName, bool aValue)
     {
         PutPropertyName(aName);
-        FOut.append(char(aValue ? 1 : 0));
+        AppendByte(char(aValue ? 1 : 0));
     }
 
-    void Int(const QString &aName, qint32 aValue)
+    template <typename N> void Int(N &&aName, qint32 aValue)
     {
         PutPropertyName(aName);
         Put<qint32>(aValue);
@@ -97,7 +139,7 @@ public:
         PutUtf16(aValue);
     }
 
-    void Enum(const QString &aName, const QString &aValue)
+    template <typename N, typename V> void Enum(N &&aName, V &&aValue)
     {
         const int value = Name(aValue); // the value's name is registered first
         PutPropertyName(aName);
@@ -106,18 +148,26 @@ public:
         Put<quint16>(quint16(value));
     }
 
-    void Value(TFieldType aType, const QVariant &aValue)
+    // The value held in the variant, read in place when it has the expected type.
+    template <typename T> static T Direct(const QVariant &aValue, QMetaType::Type aType)
+    {
+        if (aValue.typeId() == aType)
+            return *static_cast<const T *>(aValue.constData());
+        return aValue.value<T>();
+    }
+
+    void Value(TFieldType aType, TDatasetFormat::TBinaryKind aKind, const QVariant &aValue)
     {
         using K = TDatasetFormat::TBinaryKind;
-        switch (TDatasetFormat::BinaryKind(aType)) {
+        switch (aKind) {
         case K::Boolean16:
-            Put<quint16>(aValue.toBool() ? 1 : 0);
+            Put<quint16>(Direct<bool>(aValue, QMetaType::Bool) ? 1 : 0);
             break;
         case K::Int16:
-            Put<qint16>(qint16(aValue.toInt()));
+            Put<qint16>(qint16(Direct<int>(aValue, QMetaType::Int)));
             break;
         case K::Int32:
-            Put<qint32>(aValue.toInt());
+            Put<qint32>(Direct<int>(aValue, QMetaType::Int));
             break;
         case K::UInt32:
             Put<quint32>(aValue.toUInt());
@@ -126,10 +176,10 @@ public:
             Put<qint64>(aValue.toLongLong());
             break;
         case K::Single:
-            PutFloat(aValue.toFloat());
+            PutFloat(Direct<float>(aValue, QMetaType::Float));
             break;
         case K::Double:
-            PutDouble(aValue.toDouble());
+            PutDouble(Direct<double>(aValue, QMetaType::Double));
             break;
         case K::Currency: {
             const double scaled = std::round(aValue.toDouble() * 10000.0);
@@ -148,7 +198,7 @@ public:
             Put<qint32>(aValue.toTime().msecsSinceStartOfDay());
             break;
         case K::DateTime: {
-            const QDateTime value = aValue.toDateTime();
+            const QDateTime value = Direct<QDateTime>(aValue, QMetaType::QDateTime);
             CheckDays(TDatasetFormat::DaysFromDate(value.date()));
             PutDouble(TDatasetFormat::MillisecondsFromDateTime(value));
             break;
@@ -157,7 +207,10 @@ public:
             PutBytes(aType == TFieldType::Blob ? aValue.toByteArray() : TWin1252::Encode(aValue.toString()));
             break;
         case K::Utf16:
-            PutUtf16(aValue.toString());
+            if (aValue.typeId() == QMetaType::QString)
+                PutUtf16(*static_cast<const QString *>(aValue.constData()));
+            else
+                PutUtf16(aValue.toString());
             break;
         default:
             throw EDatasetStorage(
@@ -171,14 +224,15 @@ public:
             throw EDatasetStorage(QStringLiteral("A date outside 0001-01-01 to 9999-12-31 cannot be stored"));
     }
 
-    void Values(const QString &aObject, const QList<TFieldDef> &aColumns, const QVariantList &aValues)
+    void Values(TName &aObject, const QList<TFieldDef> &aColumns,
+                const std::vector<TDatasetFormat::TBinaryKind> &aKinds, const QVariantList &aValues)
     {
         Open(aObject);
         for (qsizetype i = 0; i < aColumns.size() && i < aValues.size(); ++i) {
             if (!aValues[i].isValid())
                 continue;
             Put<quint16>(quint16(i));
-            Value(aColumns[i].DataType, aValues[i]);
+            Value(aColumns[i].DataType, aKinds[size_t(i)], aValues[i]);
         }
         Close();
     }
@@ -195,8 +249,8 @@ QByteArray TBinaryDatasetWriter::Write(const TDatasetImage &aImage)
         throw EDatasetStorage(
             QStringLiteral("The binary dataset format holds at most %1 columns").arg(KMaxColumns));
     TWriter w;
-    w.FOut.reserve(qsizetype(1024 + aImage.Rows.size() * aImage.Columns.size() * 12));
-    w.FOut.append("ADBS", 4);
+    w.FOut.resize(qsizetype(4096 + aImage.Rows.size() * size_t(aImage.Columns.size()) * 16));
+    w.Append("ADBS", 4);
     w.Put<qint32>(KVersion);
     w.Put<qint32>(0); // dictionary offset, set at the end
     const QString tableName = aImage.TableName.isEmpty() ? QStringLiteral("Table") : aImage.TableName;
@@ -239,18 +293,28 @@ QByteArray TBinaryDatasetWriter::Write(const TDatasetImage &aImage)
     w.Open(QStringLiteral("ViewList"));
     w.Close();
     w.Open(QStringLiteral("RowList"));
+    std::vector<TDatasetFormat::TBinaryKind> kinds;
+    for (const TFieldDef &column : aImage.Columns)
+        kinds.push_back(TDatasetFormat::BinaryKind(column.DataType));
     int changes = 0;
+    TWriter::TName row{QStringLiteral("Row")}, rowId{QStringLiteral("RowID")},
+        rowState{QStringLiteral("RowState")};
+    TWriter::TName original{QStringLiteral("Original")}, current{QStringLiteral("Current")};
+    TWriter::TName states[4];
     for (size_t i = 0; i < aImage.Rows.size(); ++i) {
-        const TStoredRow &row = aImage.Rows[i];
-        w.Open(QStringLiteral("Row"));
-        w.Int(QStringLiteral("RowID"), qint32(i));
-        w.Enum(QStringLiteral("RowState"), u"rs" + TDatasetFormat::RowStateName(row.Status));
-        if (row.Status != TUpdateStatus::Unmodified)
+        const TStoredRow &stored = aImage.Rows[i];
+        w.Open(row);
+        w.Int(rowId, qint32(i));
+        TWriter::TName &state = states[int(stored.Status)];
+        if (state.Text.isEmpty())
+            state.Text = u"rs" + TDatasetFormat::RowStateName(stored.Status);
+        w.Enum(rowState, state);
+        if (stored.Status != TUpdateStatus::Unmodified)
             ++changes;
-        if (row.Status != TUpdateStatus::Inserted)
-            w.Values(QStringLiteral("Original"), aImage.Columns, row.Original);
-        if (row.Status == TUpdateStatus::Inserted || row.Status == TUpdateStatus::Modified)
-            w.Values(QStringLiteral("Current"), aImage.Columns, row.Current);
+        if (stored.Status != TUpdateStatus::Inserted)
+            w.Values(original, aImage.Columns, kinds, stored.Original);
+        if (stored.Status == TUpdateStatus::Inserted || stored.Status == TUpdateStatus::Modified)
+            w.Values(current, aImage.Columns, kinds, stored.Current);
         w.Close();
     }
     w.Close(); // RowList
@@ -265,12 +329,11 @@ QByteArray TBinaryDatasetWriter::Write(const TDatasetImage &aImage)
     w.Close();
     w.Close(); // Manager
 
-    const qint32 offset = qToLittleEndian(qint32(w.FOut.size()));
+    const qint32 offset = qToLittleEndian(qint32(w.FLength));
     std::memcpy(w.FOut.data() + 8, &offset, sizeof offset);
     for (const QString &name : std::as_const(w.FNames)) {
         w.Put<quint16>(quint16(name.size() * 2));
-        for (QChar c : name)
-            w.Put<quint16>(c.unicode());
+        w.PutUtf16Data(name);
     }
-    return w.FOut;
+    return w.Result();
 }

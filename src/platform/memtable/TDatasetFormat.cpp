@@ -1,5 +1,7 @@
 #include "platform/memtable/TDatasetFormat.h"
 
+#include "platform/memtable/TFieldValue.h"
+
 #include <cmath>
 
 namespace {
@@ -144,7 +146,7 @@ std::optional<QDateTime> TDatasetFormat::DateTimeFromMilliseconds(double aValue)
     const auto date = DateFromDays(total / KMsPerDay);
     if (!date)
         return std::nullopt;
-    return QDateTime(*date, QTime::fromMSecsSinceStartOfDay(int(total % KMsPerDay)));
+    return TFieldValue::Naive(*date, QTime::fromMSecsSinceStartOfDay(int(total % KMsPerDay)));
 }
 
 QString TDatasetFormat::JsonDate(QDate aDate)

@@ -16,7 +16,7 @@ bool TField::IsNull() const
 
 QVariant TField::AsVariant() const
 {
-    return FDataSet->FieldValue(*this);
+    return TFieldValue::External(FDataSet->FieldValue(*this));
 }
 
 QString TField::AsString() const
@@ -56,7 +56,7 @@ QDateTime TField::AsDateTime() const
 
 QVariant TField::OldValue() const
 {
-    return FDataSet->FieldOldValue(*this);
+    return TFieldValue::External(FDataSet->FieldOldValue(*this));
 }
 
 void TField::SetAsVariant(const QVariant &aValue)

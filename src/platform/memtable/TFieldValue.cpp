@@ -160,7 +160,7 @@ std::optional<QDateTime> ParseIsoLike(QStringView aText)
     if (!date.isValid())
         return std::nullopt;
     if (pos == aText.size())
-        return QDateTime(date, QTime(0, 0));
+        return TFieldValue::Naive(date, QTime(0, 0));
     if (aText[pos] != u'T' && aText[pos] != u' ')
         return std::nullopt;
     while (pos < aText.size() && aText[pos] == u' ')
@@ -168,7 +168,7 @@ std::optional<QDateTime> ParseIsoLike(QStringView aText)
     const auto time = ParseTimePart(aText, pos);
     if (!time)
         return std::nullopt;
-    return QDateTime(date, *time);
+    return TFieldValue::Naive(date, *time);
 }
 
 } // namespace
@@ -208,7 +208,7 @@ std::optional<QDateTime> TFieldValue::ParseDateTime(QStringView aText)
     if (auto result = ParseIsoLike(text))
         return result;
     if (auto time = ParseTimePart(text, 0))
-        return QDateTime(KTimeOnlyDate, *time);
+        return Naive(KTimeOnlyDate, *time);
     const QLocale locale = QLocale::system();
     const QString owned = text.toString();
     QDateTime result = locale.toDateTime(owned, QLocale::ShortFormat);
@@ -222,7 +222,7 @@ std::optional<QDateTime> TFieldValue::ParseDateTime(QStringView aText)
     }
     if (!result.isValid())
         return std::nullopt;
-    return result;
+    return Naive(result.date(), result.time());
 }
 
 double TFieldValue::SortKey(const QVariant &aValue)
@@ -314,11 +314,11 @@ QVariant TFieldValue::Coerce(TFieldType aType, const QVariant &aValue)
     case TFieldType::Currency:
         return std::round(ToFloat(aValue) * 10000.0) / 10000.0;
     case TFieldType::Date:
-        return ToDateTime(aValue).date();
+        return NaiveOf(aValue).date();
     case TFieldType::Time:
-        return ToDateTime(aValue).time();
+        return NaiveOf(aValue).time();
     case TFieldType::DateTime:
-        return ToDateTime(aValue);
+        return NaiveOf(aValue);
     case TFieldType::String:
     case TFieldType::WideMemo:
     case TFieldType::AnsiString:
@@ -422,17 +422,22 @@ bool TFieldValue::ToBoolean(const QVariant &aValue)
     RaiseConvert(QStringLiteral("boolean"), aValue);
 }
 
-QDateTime TFieldValue::ToDateTime(const QVariant &aValue)
+QDateTime TFieldValue::Naive(QDate aDate, QTime aTime)
 {
-    if (!aValue.isValid() || aValue.isNull())
-        return QDateTime();
+    return QDateTime(aDate, aTime, Qt::UTC);
+}
+
+QDateTime TFieldValue::NaiveOf(const QVariant &aValue)
+{
     switch (aValue.typeId()) {
-    case QMetaType::QDateTime:
-        return aValue.toDateTime();
+    case QMetaType::QDateTime: {
+        const QDateTime value = aValue.toDateTime();
+        return value.timeSpec() == Qt::UTC ? value : Naive(value.date(), value.time());
+    }
     case QMetaType::QDate:
-        return QDateTime(aValue.toDate(), QTime(0, 0));
+        return Naive(aValue.toDate(), QTime(0, 0));
     case QMetaType::QTime:
-        return QDateTime(KTimeOnlyDate, aValue.toTime());
+        return Naive(KTimeOnlyDate, aValue.toTime());
     case QMetaType::QString:
         if (const auto value = ParseDateTime(aValue.toString()))
             return *value;
@@ -441,4 +446,20 @@ QDateTime TFieldValue::ToDateTime(const QVariant &aValue)
         break;
     }
     RaiseConvert(QStringLiteral("date and time"), aValue);
+}
+
+QDateTime TFieldValue::ToDateTime(const QVariant &aValue)
+{
+    if (!aValue.isValid() || aValue.isNull())
+        return QDateTime();
+    const QDateTime naive = NaiveOf(aValue);
+    return QDateTime(naive.date(), naive.time());
+}
+
+QVariant TFieldValue::External(const QVariant &aValue)
+{
+    if (aValue.typeId() != QMetaType::QDateTime)
+        return aValue;
+    const QDateTime naive = aValue.toDateTime();
+    return QDateTime(naive.date(), naive.time());
 }

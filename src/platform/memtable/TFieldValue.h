@@ -10,7 +10,11 @@
 // Conversions between the values callers give and the values a field stores.
 // Stored forms: Integer, AutoInc, SmallInt int; LargeInt qint64; LongWord uint; Boolean bool;
 // Single float; Float and Currency double (Currency to 4 decimals); Date QDate; Time QTime;
-// DateTime QDateTime (local, no zone); texts QString; Blob QByteArray; NULL an invalid QVariant.
+// DateTime QDateTime; texts QString; Blob QByteArray; NULL an invalid QVariant.
+// Dates and times carry no zone: a value keeps the wall-clock time it was given. Inside the
+// table they are held as UTC-spec QDateTime, which costs no time-zone lookup (loading,
+// saving and filtering thousands of them stays fast); callers receive local-time QDateTime
+// with the same wall-clock time (External, ToDateTime).
 class TFieldValue
 {
 public:
@@ -23,7 +27,13 @@ public:
     static qint64 ToLargeInt(const QVariant &aValue);
     static double ToFloat(const QVariant &aValue);
     static bool ToBoolean(const QVariant &aValue);
+    // A local-time QDateTime with the value's wall-clock time.
     static QDateTime ToDateTime(const QVariant &aValue);
+    // The value as callers receive it (a date and time as local time).
+    static QVariant External(const QVariant &aValue);
+    // The zone-free form held inside the table.
+    static QDateTime Naive(QDate aDate, QTime aTime);
+    static QDateTime NaiveOf(const QVariant &aValue);
 
     static bool IsText(TFieldType aType);
     static bool IsSingleByteText(TFieldType aType);

@@ -238,33 +238,51 @@ struct TFilterExpression::TNode
     int Field = -1;
     std::vector<std::unique_ptr<TNode>> Children;
 
-    TValue Evaluate(const IFilterRow &aRow) const
+    // The condition this node stands for; comparisons of a field with a constant, the most
+    // frequent, read the stored value in place.
+    bool Test(const IFilterRow &aRow) const
     {
         switch (Kind) {
         case TKind::Or:
             for (const auto &child : Children) {
-                if (Truth(child->Evaluate(aRow)))
-                    return TValue::FromBool(true);
+                if (child->Test(aRow))
+                    return true;
             }
-            return TValue::FromBool(false);
+            return false;
         case TKind::And:
             for (const auto &child : Children) {
-                if (!Truth(child->Evaluate(aRow)))
-                    return TValue::FromBool(false);
+                if (!child->Test(aRow))
+                    return false;
             }
-            return TValue::FromBool(true);
+            return true;
         case TKind::Not:
-            return TValue::FromBool(!Truth(Children[0]->Evaluate(aRow)));
-        case TKind::Compare:
-            return TValue::FromBool(Apply(Op, Order(Children[0]->Evaluate(aRow), Children[1]->Evaluate(aRow),
-                                                    Op == TOp::Eq || Op == TOp::Ne)));
-        case TKind::Prefix: {
-            const TValue value = Children[0]->Evaluate(aRow);
-            const bool starts = value.Type != TValue::TType::Null && AsText(value).startsWith(Literal.Text);
-            return TValue::FromBool(starts != Negate);
+            return !Children[0]->Test(aRow);
+        case TKind::Compare: {
+            const bool equality = Op == TOp::Eq || Op == TOp::Ne;
+            const TNode &left = *Children[0];
+            const TNode &right = *Children[1];
+            if (left.Kind == TKind::Field && right.Kind == TKind::Literal)
+                return Apply(Op, FieldOrder(aRow.FieldValue(left.Field), right.Literal, equality));
+            if (left.Kind == TKind::Literal && right.Kind == TKind::Field) {
+                const auto order = FieldOrder(aRow.FieldValue(right.Field), left.Literal, equality);
+                return Apply(Op, order ? std::optional<int>(-*order) : std::nullopt);
+            }
+            return Apply(Op, Order(left.Evaluate(aRow), right.Evaluate(aRow), equality));
         }
+        case TKind::Prefix:
+            return StartsWith(aRow) != Negate;
         case TKind::IsNull:
-            return TValue::FromBool((Children[0]->Evaluate(aRow).Type == TValue::TType::Null) != Negate);
+            if (Children[0]->Kind == TKind::Field)
+                return aRow.FieldValue(Children[0]->Field).isValid() == Negate;
+            return (Children[0]->Evaluate(aRow).Type == TValue::TType::Null) != Negate;
+        default:
+            return Truth(Evaluate(aRow));
+        }
+    }
+
+    TValue Evaluate(const IFilterRow &aRow) const
+    {
+        switch (Kind) {
         case TKind::Literal:
             return Literal;
         case TKind::Field:
@@ -277,8 +295,81 @@ struct TFilterExpression::TNode
             const QString text = AsText(value);
             return TValue::FromText(Kind == TKind::Lower ? text.toLower() : text.toUpper());
         }
+        default:
+            return TValue::FromBool(Test(aRow));
         }
-        return TValue();
+    }
+
+    // Order of a stored field value against a constant.
+    static std::optional<int> FieldOrder(const QVariant &aValue, const TValue &aLiteral, bool bEquality)
+    {
+        using T = TValue::TType;
+        const int type = aValue.typeId();
+        if (type == QMetaType::UnknownType)
+            return aLiteral.Type == T::Null ? 0 : -1;
+        if (aLiteral.Type == T::Number) {
+            switch (type) {
+            case QMetaType::Int:
+                return Sign(*static_cast<const int *>(aValue.constData()), aLiteral.Number);
+            case QMetaType::Double:
+                return Sign(*static_cast<const double *>(aValue.constData()), aLiteral.Number);
+            case QMetaType::Float:
+                return Sign(*static_cast<const float *>(aValue.constData()), aLiteral.Number);
+            case QMetaType::Bool: {
+                const bool value = *static_cast<const bool *>(aValue.constData());
+                if (bEquality)
+                    return value == (aLiteral.Number != 0) ? 0 : 1;
+                return Sign(value ? 1 : 0, aLiteral.Number);
+            }
+            default:
+                break;
+            }
+        } else if (aLiteral.Type == T::Boolean && type == QMetaType::Bool) {
+            return int(*static_cast<const bool *>(aValue.constData())) - int(aLiteral.Bool);
+        } else if (aLiteral.Type == T::Text && type == QMetaType::QString) {
+            const int c = static_cast<const QString *>(aValue.constData())->compare(aLiteral.Text);
+            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+        }
+        return Order(TValue::FromVariant(aValue), aLiteral, bEquality);
+    }
+
+    bool StartsWith(const IFilterRow &aRow) const
+    {
+        const TNode &child = *Children[0];
+        const TNode *field = child.Kind == TKind::Field ? &child : nullptr;
+        if ((child.Kind == TKind::Lower || child.Kind == TKind::Upper) &&
+            child.Children[0]->Kind == TKind::Field)
+            field = child.Children[0].get();
+        if (field) {
+            const QVariant &value = aRow.FieldValue(field->Field);
+            if (value.typeId() == QMetaType::QString) {
+                const QString &text = *static_cast<const QString *>(value.constData());
+                if (field == &child)
+                    return text.startsWith(Literal.Text);
+                return StartsWithMapped(text, Literal.Text, child.Kind == TKind::Lower);
+            }
+        }
+        const TValue value = child.Evaluate(aRow);
+        return value.Type != TValue::TType::Null && AsText(value).startsWith(Literal.Text);
+    }
+
+    // lower(aText) or upper(aText) begins with aPrefix: compared in place while the text is
+    // ASCII, whose case mapping is one character for one; any other text is mapped whole.
+    static bool StartsWithMapped(const QString &aText, const QString &aPrefix, bool bLower)
+    {
+        const qsizetype count = std::min(aText.size(), aPrefix.size());
+        for (qsizetype i = 0; i < count; ++i) {
+            char16_t c = aText[i].unicode();
+            if (c >= 0x80)
+                return (bLower ? aText.toLower() : aText.toUpper()).startsWith(aPrefix);
+            if (bLower && c >= u'A' && c <= u'Z')
+                c += 32;
+            else if (!bLower && c >= u'a' && c <= u'z')
+                c -= 32;
+            if (c != aPrefix[i].unicode())
+                return false;
+        }
+        return aText.size() >= aPrefix.size();
     }
 };
 
@@ -306,9 +397,9 @@ class TParser
 public:
     using TNode = TFilterExpression::TNode;
 
-    TParser(const QString &aText, const std::function<int(const QString &)> &aResolveField)
+    TParser(const QString &aText, std::function<int(const QString &)> aResolveField)
         : FText(aText)
-        , FResolve(aResolveField)
+        , FResolve(std::move(aResolveField))
     {
         Advance();
     }
@@ -628,7 +719,7 @@ private:
     }
 
     const QString &FText;
-    const std::function<int(const QString &)> &FResolve;
+    std::function<int(const QString &)> FResolve;
     qsizetype FPos = 0;
     TToken FToken;
     int FDepth = 0;
@@ -640,7 +731,13 @@ TFilterExpression::TFilterExpression(const QString &aText,
                                      const std::function<int(const QString &)> &aResolveField)
     : FText(aText)
 {
-    TParser parser(FText, aResolveField);
+    const auto resolve = [this, &aResolveField](const QString &aName) {
+        const int field = aResolveField(aName);
+        if (field >= 0 && !FFieldsRead.contains(field))
+            FFieldsRead.append(field);
+        return field;
+    };
+    TParser parser(FText, resolve);
     FRoot = parser.ParseAll();
 }
 
@@ -648,5 +745,5 @@ TFilterExpression::~TFilterExpression() = default;
 
 bool TFilterExpression::Matches(const IFilterRow &aRow) const
 {
-    return Truth(FRoot->Evaluate(aRow));
+    return FRoot->Test(aRow);
 }

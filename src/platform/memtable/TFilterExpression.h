@@ -5,12 +5,13 @@
 #include <functional>
 #include <memory>
 
-// Values of one row as a filter reads them, by field index.
+// Values of one row as a filter reads them, by field index. A reference stays valid until
+// the next call.
 class IFilterRow
 {
 public:
     virtual ~IFilterRow() = default;
-    virtual QVariant FieldValue(int aFieldIndex) const = 0;
+    virtual const QVariant &FieldValue(int aFieldIndex) const = 0;
 };
 
 // A filter text parsed once and bound to a table's fields, then evaluated on each row.
@@ -35,8 +36,11 @@ public:
 
     bool Matches(const IFilterRow &aRow) const;
     const QString &Text() const { return FText; }
+    // The indexes of the fields the expression reads.
+    const QList<int> &FieldsRead() const { return FFieldsRead; }
 
 private:
     QString FText;
+    QList<int> FFieldsRead;
     std::unique_ptr<TNode> FRoot;
 };

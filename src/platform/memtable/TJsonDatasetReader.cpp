@@ -404,6 +404,10 @@ struct TColumn
 {
     TFieldDef Def;
     QByteArray Utf8Name;
+    // The last text read in this column, as in the stream and as read: a row that repeats it
+    // (a fund raising's name, a seller, a city) shares it instead of holding a copy.
+    QByteArrayView LastRaw;
+    QVariant LastText;
 };
 
 class TReader
@@ -528,7 +532,7 @@ private:
         if (FByName.contains(folded))
             Fail(QStringLiteral("column \"%1\" appears twice").arg(aDef.Name));
         FByName.insert(folded, int(FColumns.size()));
-        FColumns.push_back({aDef, aDef.Name.toUtf8()});
+        FColumns.push_back({aDef, aDef.Name.toUtf8(), {}, {}});
         FImage.Columns.append(aDef);
     }
 
@@ -657,7 +661,22 @@ private:
                 continue;
             }
             FNextColumn = column + 1;
-            values[column] = Convert(FColumns[size_t(column)].Def, FCursor.Scalar());
+            TColumn &target = FColumns[size_t(column)];
+            if (TFieldValue::IsText(target.Def.DataType) && FCursor.Peek() == '"') {
+                QByteArrayView text;
+                bool textEscaped = false;
+                FCursor.RawString(text, textEscaped);
+                if (!target.LastRaw.data() || text != target.LastRaw) {
+                    const QString decoded = FCursor.Decode(text, textEscaped);
+                    target.LastText = TFieldValue::IsSingleByteText(target.Def.DataType)
+                                          ? TWin1252::Normalize(decoded)
+                                          : decoded;
+                    target.LastRaw = text;
+                }
+                values[column] = target.LastText;
+                continue;
+            }
+            values[column] = Convert(target.Def, FCursor.Scalar());
         }
         return values;
     }

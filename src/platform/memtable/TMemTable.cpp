@@ -16,14 +16,19 @@ public:
         , FRecord(aRecord)
     {
     }
-    QVariant FieldValue(int aFieldIndex) const override
+    const QVariant &FieldValue(int aFieldIndex) const override
     {
-        return FTable.RecordValue(FRecord, *FTable.FFields[aFieldIndex]);
+        const TField &field = *FTable.FFields[aFieldIndex];
+        if (field.Kind() != TFieldKind::Lookup)
+            return FRecord.Values.at(aFieldIndex);
+        FLookup = FTable.RecordValue(FRecord, field);
+        return FLookup;
     }
 
 private:
     const TMemTable &FTable;
     const TRecord &FRecord;
+    mutable QVariant FLookup;
 };
 
 namespace {
@@ -639,6 +644,10 @@ std::vector<TChangeRecord> TMemTable::ChangeLog() const
         change.Original.resize(FDataFieldCount);
         if (record->Status == TUpdateStatus::Deleted)
             change.Current = change.Original;
+        for (QVariant &value : change.Original)
+            value = TFieldValue::External(value);
+        for (QVariant &value : change.Current)
+            value = TFieldValue::External(value);
         result.push_back(std::move(change));
     }
     return result;
@@ -826,14 +835,16 @@ QVariant TMemTable::Value(int aVisibleRow, int aFieldIndex) const
     if (aVisibleRow < 0 || aVisibleRow >= int(FView.size()) || aFieldIndex < 0 ||
         aFieldIndex >= FFields.size())
         return QVariant();
-    return RecordValue(*FView[size_t(aVisibleRow)], *FFields[aFieldIndex]);
+    return TFieldValue::External(RecordValue(*FView[size_t(aVisibleRow)], *FFields[aFieldIndex]));
 }
 
 QString TMemTable::DisplayValue(int aVisibleRow, int aFieldIndex) const
 {
-    if (aFieldIndex < 0 || aFieldIndex >= FFields.size())
+    if (aVisibleRow < 0 || aVisibleRow >= int(FView.size()) || aFieldIndex < 0 ||
+        aFieldIndex >= FFields.size())
         return QString();
-    return TFieldValue::ToText(FFields[aFieldIndex]->DataType(), Value(aVisibleRow, aFieldIndex));
+    return TFieldValue::ToText(FFields[aFieldIndex]->DataType(),
+                               RecordValue(*FView[size_t(aVisibleRow)], *FFields[aFieldIndex]));
 }
 
 // ---------------------------------------------------------------- filter and locate
@@ -866,9 +877,59 @@ void TMemTable::RebuildView()
 {
     FView.clear();
     FView.reserve(FRecords.size());
-    for (const auto &record : FRecords) {
+    std::vector<TRecord *> all;
+    if (FFiltered && FFilterExpr) {
+        all.reserve(FRecords.size());
+        for (const auto &record : FRecords)
+            all.push_back(record.get());
+    }
+    const QList<int> fields = FFilterExpr ? FFilterExpr->FieldsRead() : QList<int>();
+    for (size_t i = 0; i < FRecords.size(); ++i) {
+        if (!all.empty())
+            Prefetch(all, i, fields);
+        TRecord *record = FRecords[i].get();
         if (record->Status != TUpdateStatus::Deleted && (record->Pending || PassesFilter(*record)))
-            FView.push_back(record.get());
+            FView.push_back(record);
+    }
+}
+
+// Rows live apart on the heap, so a walk over thousands of them waits on memory more than it
+// computes: the rows a few steps ahead, their values and their texts are asked for early.
+void TMemTable::Prefetch(const std::vector<TRecord *> &aRows, size_t aIndex, const QList<int> &aFields)
+{
+    const size_t count = aRows.size();
+    if (aIndex + 32 < count)
+        __builtin_prefetch(aRows[aIndex + 32]);
+    if (aIndex + 16 < count) {
+        const QVariant *values = aRows[aIndex + 16]->Values.constData();
+        for (int field : aFields)
+            __builtin_prefetch(values + field);
+    }
+    if (aIndex + 8 < count) {
+        const QVariantList &values = aRows[aIndex + 8]->Values;
+        for (int field : aFields) {
+            if (field < values.size() && values[field].typeId() == QMetaType::QString)
+                __builtin_prefetch(static_cast<const QString *>(values[field].constData())->constData());
+        }
+    }
+}
+
+bool TMemTable::SameValue(const QVariant &aStored, const QVariant &aWanted)
+{
+    const int type = aStored.typeId();
+    if (type != aWanted.typeId())
+        return false;
+    switch (type) {
+    case QMetaType::UnknownType:
+        return true;
+    case QMetaType::Int:
+        return *static_cast<const int *>(aStored.constData()) ==
+               *static_cast<const int *>(aWanted.constData());
+    case QMetaType::QString:
+        return *static_cast<const QString *>(aStored.constData()) ==
+               *static_cast<const QString *>(aWanted.constData());
+    default:
+        return aStored == aWanted;
     }
 }
 
@@ -952,9 +1013,12 @@ bool TMemTable::Locate(const QString &aFieldName, const QVariant &aValue)
     }
     const bool lookup = field->Kind() == TFieldKind::Lookup;
     const int index = field->Index();
-    for (size_t i = 0; i < FView.size(); ++i) {
+    const QList<int> fields{index};
+    const size_t count = FView.size();
+    for (size_t i = 0; i < count; ++i) {
+        Prefetch(FView, i, fields);
         const TRecord *record = FView[i];
-        if (lookup ? RecordValue(*record, *field) == wanted : record->Values[index] == wanted) {
+        if (lookup ? RecordValue(*record, *field) == wanted : SameValue(record->Values[index], wanted)) {
             MoveTo(int(i));
             FBof = FEof = false;
             return true;

@@ -171,6 +171,8 @@ private:
     bool PassesFilter(const TRecord &aRecord) const;
     void CompileFilter();
     void RebuildView();
+    static void Prefetch(const std::vector<TRecord *> &aRows, size_t aIndex, const QList<int> &aFields);
+    static bool SameValue(const QVariant &aStored, const QVariant &aWanted);
     void ResetView(bool bKeepCursor);
     void Touch() { ++FVersion; }
     qint64 NextAutoInc(const TField &aField);

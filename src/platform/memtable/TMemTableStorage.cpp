@@ -135,10 +135,22 @@ void TMemTable::AdoptImage(TDatasetImage &&aImage)
     for (TStoredRow &row : aImage.Rows) {
         auto record = std::make_unique<TRecord>();
         record->Status = row.Status;
-        const bool current = row.Status == TUpdateStatus::Inserted || row.Status == TUpdateStatus::Modified;
-        record->Values = std::move(current ? row.Current : row.Original);
-        if (row.Status == TUpdateStatus::Modified || row.Status == TUpdateStatus::Deleted)
+        switch (row.Status) {
+        case TUpdateStatus::Unmodified:
+            record->Values = std::move(row.Original);
+            break;
+        case TUpdateStatus::Inserted:
+            record->Values = std::move(row.Current);
+            break;
+        case TUpdateStatus::Modified:
+            record->Values = std::move(row.Current);
             record->Original = std::move(row.Original);
+            break;
+        case TUpdateStatus::Deleted:
+            record->Values = row.Original;
+            record->Original = std::move(row.Original);
+            break;
+        }
         records.push_back(std::move(record));
     }
     aImage.Rows.clear();
