@@ -1,0 +1,471 @@
+#include "core/clubdata/uCohortdesk.h"
+
+#include "core/BuildProfile.h"
+#include "core/clubdata/TClubCacheFiles.h"
+#include "core/clubdata/TClubLoads.h"
+#include "core/clubdata/TClubSql.h"
+#include "core/clubdata/TClubStatements.h"
+#include "core/clubdata/TClubTables.h"
+#include "core/settings/uINIOperation.h"
+#include "core/settings/uZIDovaroClient.h"
+#include "platform/Exception.h"
+#include "platform/memtable/TMemTable.h"
+
+#include <QDateTime>
+
+using namespace Qt::StringLiterals;
+
+TCohortdesk *Cohortdesk = nullptr;
+QStringList ComitiesTypeList;
+
+namespace {
+
+// Every load of the module asks for the club server's JSON dataset stream.
+const QString StreamFormat = u"FireDAC-JSON"_s;
+
+// The named members, in the order of TClubTable.
+TMemTable *TCohortdesk::*const NamedTables[ClubTableCount] = {
+    &TCohortdesk::FDMemTableMembers,
+    &TCohortdesk::FDMemTableCalendar,
+    &TCohortdesk::FDMemTableClubInfos,
+    &TCohortdesk::FDMemTableMesBillets,
+    &TCohortdesk::FDMemTableRoles,
+    &TCohortdesk::FDMemTableDrawLotsPrizes,
+    &TCohortdesk::FDMemTableFundRaising,
+    &TCohortdesk::FDMemTableDistributionList,
+    &TCohortdesk::FDMemTableStubReception,
+    &TCohortdesk::FDMemTablePaymentReception,
+    &TCohortdesk::FDMemTableDeposit,
+    &TCohortdesk::FDMemTableBillets,
+    &TCohortdesk::FDMemTableClubList,
+    &TCohortdesk::FDMemTableStatsBillets,
+    &TCohortdesk::FDMemTableClubSeason,
+    &TCohortdesk::FDMemTableAttendanceConfirmation,
+    &TCohortdesk::FDMemTableComitiesMembers,
+    &TCohortdesk::FDMemTableTurnvista,
+    &TCohortdesk::FDMemTableComitiesCalendar,
+    &TCohortdesk::FDMemTableMesBilletsTemp,
+    &TCohortdesk::FDMemTableInvalidEntry,
+    &TCohortdesk::FDMemTableAttendanceSheetList,
+    &TCohortdesk::FDMemTableProspect,
+    &TCohortdesk::FDMemTableProspectEvent,
+    &TCohortdesk::FDMemTableSponsor,
+    &TCohortdesk::FDMemTableVolunteers,
+    &TCohortdesk::FDMemTableClubKind,
+    &TCohortdesk::FDMemTableDonation,
+    &TCohortdesk::FDMemTableFundRaising_clone,
+    &TCohortdesk::FDMemTableMembersAll,
+    &TCohortdesk::FDMemTableEventType,
+    &TCohortdesk::FDMemTableCalEventType_noMoreUsed,
+    &TCohortdesk::FDMemTableCalendarTemp,
+};
+
+TZIDovaro &Client()
+{
+    if (!ZIDovaro)
+        throw Exception(u"The club-server client is not created"_s);
+    return *ZIDovaro;
+}
+
+// Values the module writes itself carry whole seconds, as the club's tables keep them.
+QDateTime NowToTheSecond()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.addMSecs(-now.time().msec());
+}
+
+QTime TimeOfDayToTheSecond()
+{
+    const QTime now = QTime::currentTime();
+    return QTime(now.hour(), now.minute(), now.second());
+}
+
+QString SqlOf(const TClubLoadDef &aDef, const QVariantList &aArgs)
+{
+    const bool emptyFirst = !aArgs.isEmpty() && aArgs.first().toString().isEmpty();
+    const QString &text = emptyFirst && !aDef.SqlWhenEmpty.isEmpty() ? aDef.SqlWhenEmpty : aDef.Sql;
+    return TClubSql::Expand(text, aArgs);
+}
+
+} // namespace
+
+TCohortdesk::TCohortdesk(QObject *AOwner)
+    : QObject(AOwner)
+{
+    setObjectName(u"Cohortdesk"_s);
+    CreateTables();
+    ComitiesTypeList.clear();
+}
+
+TCohortdesk::~TCohortdesk()
+{
+    ComitiesTypeList.clear();
+}
+
+void TCohortdesk::CreateTables()
+{
+    const bool full = IsFullBuild();
+    for (const TClubTableDef &def : TClubTables::All()) {
+        auto *table = new TMemTable(this);
+        table->setObjectName(def.Name);
+        for (const TClubFieldSpec &field : def.Fields) {
+            if (full || !field.FullOnly)
+                table->AddField(field.Name, field.Type, field.Size, field.Required);
+        }
+        for (const TClubFieldSpec &field : def.Calculated)
+            table->AddCalculatedField(field.Name, field.Type, field.Size);
+        table->SetCachedUpdates(def.CachedUpdates);
+        table->SetEmptyStringAsNull(def.EmptyStringAsNull);
+        table->SetFiltered(def.Filtered);
+        FTables[int(def.Id)] = table;
+        this->*NamedTables[int(def.Id)] = table;
+    }
+    // Lookups name other tables, so they come once every table exists.
+    for (const TClubTableDef &def : TClubTables::All()) {
+        for (const TClubLookupSpec &lookup : def.Lookups)
+            FTables[int(def.Id)]->AddLookupField(lookup.Name, TFieldType::String, lookup.Size,
+                                                 lookup.KeyField, FTables[int(lookup.LookupTable)],
+                                                 lookup.LookupKey, lookup.ResultField);
+    }
+    FDMemTableDonation->SetOnCalcFields([this](TMemTable &aTable) { CalcDonationFields(aTable); });
+    FDMemTableComitiesCalendar->SetAfterOpen(
+        [this](TMemTable &aTable) { ComitiesCalendarAfterOpen(aTable); });
+}
+
+TMemTable &TCohortdesk::Table(TClubTable aTable) const
+{
+    return *FTables[int(aTable)];
+}
+
+// --- The five patterns ----------------------------------------------------------------
+
+void TCohortdesk::Get(const QString &aOperation, const QVariantList &aArgs, bool bIfSaveMemTable)
+{
+    const TClubLoadDef &def = TClubLoads::Def(aOperation);
+    TMemTable &table = Table(def.Table);
+    table.Close();
+    Client().GetFDDataset(table, TClubLoads::ServerTable(def), SqlOf(def, aArgs), StreamFormat);
+    // A table that the client did not load keeps its earlier file.
+    const QString cacheName = TClubLoads::CacheName(def);
+    if (bIfSaveMemTable && !cacheName.isEmpty() && table.Active())
+        TClubCacheFiles::Save(table, cacheName);
+}
+
+void TCohortdesk::TempMemTable(const QString &aOperation, const QVariantList &aArgs, TMemTable &aMemTable)
+{
+    const TClubLoadDef &def = TClubLoads::Def(aOperation);
+    aMemTable.Close();
+    Client().GetFDDataset(aMemTable, TClubLoads::ServerTable(def), SqlOf(def, aArgs), StreamFormat);
+}
+
+void TCohortdesk::ApplyUpdate(TClubTable aTable)
+{
+    TMemTable &table = Table(aTable);
+    if (table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert)
+        table.Post();
+    Client().ApplyFDMTDelta(TClubTables::Def(aTable).ApplyName, table);
+    // The server holds these changes now: a later apply sends only what changes next.
+    // When the send fails the log stays for the next try.
+    table.CommitUpdates();
+}
+
+void TCohortdesk::CancelUpdate(TClubTable aTable)
+{
+    TMemTable &table = Table(aTable);
+    if (table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert)
+        table.CancelUpdates();
+}
+
+void TCohortdesk::InitMemTables(TClubTable aTable)
+{
+    TMemTable &table = Table(aTable);
+    table.Close();
+    TClubCacheFiles::Load(table, TClubTables::Def(aTable).CacheName);
+}
+
+void TCohortdesk::RunStatements(const QString &aOperation, const QVariantList &aArgs)
+{
+    for (const TClubStatementDef &statement : TClubStatements::Of(aOperation))
+        Client().ExecuteQry(statement.ServerTable, TClubSql::Expand(statement.Sql, aArgs));
+}
+
+// --- Handlers of the tables -------------------------------------------------------------
+
+void TCohortdesk::CalcDonationFields(TMemTable &aTable)
+{
+    QString label = u"En traitement"_s;
+    try {
+        const QString status = aTable.FieldByName(u"DonationStatus"_s)->AsString().trimmed();
+        bool ok = false;
+        const int value = status.toInt(&ok);
+        if (ok)
+            label = value == 0   ? u"En traitement"_s
+                    : value == 1 ? u"Accepté"_s
+                    : value == 2 ? u"Refusé"_s
+                                 : QString();
+    } catch (const Exception &) {
+        // A status that cannot be read shows as pending.
+    }
+    aTable.FieldByName(u"StatusLabel"_s)->SetAsString(label);
+}
+
+void TCohortdesk::ComitiesCalendarAfterOpen(TMemTable &aTable)
+{
+    ComitiesTypeList.clear();
+    aTable.First();
+    while (!aTable.Eof()) {
+        ComitiesTypeList.append(aTable.FieldByName(u"ComitiesType"_s)->AsString());
+        aTable.Next();
+    }
+    aTable.First();
+}
+
+// --- Core operations ----------------------------------------------------------------------
+
+QString TCohortdesk::GetServerName()
+{
+    return Client().GetServerName();
+}
+
+QString TCohortdesk::GetCurrentClubSeason()
+{
+    return Client().GetCurrentClubSeason();
+}
+
+QString TCohortdesk::GetCurrentFundRaising()
+{
+    return Client().GetCurrentFundRaising();
+}
+
+// --- Club information, members, fund raisings, prizes, tickets ----------------------------
+
+void TCohortdesk::GetClubInfos(bool bIfSaveMemTable)
+{
+    Get(u"GetClubInfos"_s, {}, bIfSaveMemTable);
+}
+
+void TCohortdesk::ApplyUpdateClubInfos()
+{
+    ApplyUpdate(TClubTable::ClubInfos);
+}
+
+void TCohortdesk::CancelUpdateClubInfos()
+{
+    CancelUpdate(TClubTable::ClubInfos);
+}
+
+void TCohortdesk::InitMemTablesClubInfos()
+{
+    InitMemTables(TClubTable::ClubInfos);
+}
+
+void TCohortdesk::GetMembers(bool bIfSaveMemTable)
+{
+    Get(u"GetMembers"_s, {}, bIfSaveMemTable);
+}
+
+void TCohortdesk::GetMembersAll(bool bIfSaveMemTable)
+{
+    Get(u"GetMembersAll"_s, {}, bIfSaveMemTable);
+}
+
+void TCohortdesk::GetMembersAllTempMemTable(TMemTable &aMemTable)
+{
+    TempMemTable(u"GetMembersAllTempMemTable"_s, {}, aMemTable);
+}
+
+void TCohortdesk::ApplyUpdateMembers()
+{
+    using namespace uINIOperation;
+    if (MemberNameChanged && MemberOldName != MemberNewName) {
+        RunStatements(u"ApplyUpdateMembers"_s, {MemberNewName, EditedMemberID});
+        if (EditedMemberID == uID) {
+            Username = MemberNewName;
+            LastRefresh = NowToTheSecond();
+            WriteIniFile(IniFilePath);
+        }
+    }
+    ApplyUpdate(TClubTable::Members);
+    // Cleared only once everything went through, so that a failed attempt is retried whole.
+    MemberNameChanged = false;
+}
+
+void TCohortdesk::CancelUpdateMembers()
+{
+    CancelUpdate(TClubTable::Members);
+}
+
+void TCohortdesk::InitMemTablesMembers()
+{
+    InitMemTables(TClubTable::Members);
+}
+
+void TCohortdesk::InitMemTablesMembersAll()
+{
+    InitMemTables(TClubTable::MembersAll);
+}
+
+void TCohortdesk::GetFundRaising(bool bIfSaveMemTable)
+{
+    Get(u"GetFundRaising"_s, {}, bIfSaveMemTable);
+}
+
+void TCohortdesk::ApplyUpdateFundRaising()
+{
+    ApplyUpdate(TClubTable::FundRaising);
+}
+
+void TCohortdesk::CancelUpdateFundRaising()
+{
+    CancelUpdate(TClubTable::FundRaising);
+}
+
+void TCohortdesk::InitMemTablesFundRaising()
+{
+    InitMemTables(TClubTable::FundRaising);
+}
+
+void TCohortdesk::GetDrawLotsPrizes(const QString &aFundRaising, bool bIfSaveMemTable)
+{
+    Get(u"GetDrawLotsPrizes"_s, {aFundRaising}, bIfSaveMemTable);
+}
+
+void TCohortdesk::ApplyUpdateDrawLotsPrizes()
+{
+    ApplyUpdate(TClubTable::DrawLotsPrizes);
+}
+
+void TCohortdesk::CancelUpdateDrawLotsPrizes()
+{
+    CancelUpdate(TClubTable::DrawLotsPrizes);
+}
+
+void TCohortdesk::InitMemTablesDrawLotsPrizes()
+{
+    InitMemTables(TClubTable::DrawLotsPrizes);
+}
+
+void TCohortdesk::GetBillets(const QString &aFundRaisingName, bool bIfSaveMemTable)
+{
+    Get(u"GetBillets"_s, {aFundRaisingName}, bIfSaveMemTable);
+}
+
+void TCohortdesk::GetBilletsSQLMemTable(const QString &aSQL, TMemTable &aMemTable)
+{
+    TempMemTable(u"GetBilletsSQLMemTable"_s, {aSQL}, aMemTable);
+}
+
+void TCohortdesk::ApplyUpdateBillets()
+{
+    ApplyUpdate(TClubTable::Billets);
+}
+
+void TCohortdesk::InitMemTableBillets()
+{
+    InitMemTables(TClubTable::Billets);
+}
+
+// --- Door, draw and statistics ------------------------------------------------------------
+
+int TCohortdesk::SetEntry(int aBilletNo, int aDoorID, bool aEconoBandwidth)
+{
+    return Client().SetEntry(uINIOperation::CurrentFundRaising, aBilletNo, aDoorID, aEconoBandwidth);
+}
+
+int TCohortdesk::GetNbEntry(int aDoorID)
+{
+    return Client().GetNBEntry(uINIOperation::CurrentFundRaising, aDoorID);
+}
+
+int TCohortdesk::GetNbEntryByFRName(const QString &aFRName, int aDoorID)
+{
+    return Client().GetNBEntry(aFRName, aDoorID);
+}
+
+int TCohortdesk::CountEnteredTickets() const
+{
+    // Counted on a copy, so that the filter a window set on the tickets stays as it is.
+    TMemTable copy;
+    copy.LoadFromBytes(FDMemTableBillets->SaveToBytes(TStorageFormat::Binary), TStorageFormat::Binary);
+    copy.SetFilter(u"DoorID > 0"_s);
+    copy.SetFiltered(true);
+    return copy.RecordCount();
+}
+
+int TCohortdesk::EraseEntry(int aBilletNo, bool aEconoBandwidth)
+{
+    if (FDMemTableBillets->Locate(u"BilletNo"_s, aBilletNo)) {
+        FDMemTableBillets->Edit();
+        FDMemTableBillets->FieldByName(u"DoorId"_s)->Clear();
+        FDMemTableBillets->FieldByName(u"DoorTime"_s)->Clear();
+        ApplyUpdateBillets();
+    }
+    return aEconoBandwidth ? 0 : CountEnteredTickets();
+}
+
+int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCompagnie,
+                                const QString &aTelephone, const QString &aEmail, const QString &aVendeur)
+{
+    const QString fundRaising = uINIOperation::CurrentFundRaising;
+    // The door program loads no fund raising otherwise; the sale needs its prices.
+    if (!FDMemTableFundRaising->Active())
+        GetFundRaising(false);
+    int priceWithTaxes = 0;
+    double priceWithoutTaxes = 0;
+    if (FDMemTableFundRaising->Active() && FDMemTableFundRaising->Locate(u"FundRaisingName"_s, fundRaising)) {
+        priceWithTaxes = FDMemTableFundRaising->FieldByName(u"TicketPrize"_s)->AsInteger();
+        priceWithoutTaxes = FDMemTableFundRaising->FieldByName(u"TicketPrizeWoTaxes"_s)->AsFloat();
+    }
+
+    TMemTable &tickets = *FDMemTableBillets;
+    tickets.Append();
+    tickets.FieldByName(u"TimeStamp"_s)->SetAsDateTime(NowToTheSecond());
+    tickets.FieldByName(u"BilletNo"_s)->SetAsInteger(aNo);
+    tickets.FieldByName(u"FundRaisingName"_s)->SetAsString(fundRaising);
+    tickets.FieldByName(u"Vendu"_s)->SetAsInteger(1);
+    tickets.FieldByName(u"Vendeur"_s)->SetAsString(aVendeur);
+    tickets.FieldByName(u"AcheteurNomComplet"_s)->SetAsString(aNom);
+    tickets.FieldByName(u"AcheteurCompagnie"_s)->SetAsString(aCompagnie);
+    tickets.FieldByName(u"AcheteurTel"_s)->SetAsString(aTelephone);
+    tickets.FieldByName(u"AcheteurCouriel"_s)->SetAsString(aEmail);
+    tickets.FieldByName(u"TalonRemis"_s)->SetAsBoolean(true);
+    tickets.FieldByName(u"TalonRemisDate"_s)->SetAsDateTime(NowToTheSecond());
+    tickets.FieldByName(u"PaiementRecuNote"_s)->SetAsString(u"Vente à la porte"_s);
+    tickets.FieldByName(u"PrixAvecTx"_s)->SetAsInteger(priceWithTaxes);
+    tickets.FieldByName(u"PrixSansTx"_s)->SetAsFloat(priceWithoutTaxes);
+    tickets.FieldByName(u"DoorId"_s)->SetAsInteger(uINIOperation::DoorID);
+    // The time of day alone, as the door has always recorded a sale's entry.
+    tickets.FieldByName(u"DoorTime"_s)->SetAsVariant(TimeOfDayToTheSecond());
+    ApplyUpdateBillets();
+    return CountEnteredTickets();
+}
+
+void TCohortdesk::ResetAllEntry()
+{
+    RunStatements(u"ResetAllEntry"_s, {uINIOperation::CurrentFundRaising});
+}
+
+void TCohortdesk::ResetTirage()
+{
+    RunStatements(u"ResetTirage"_s, {uINIOperation::CurrentFundRaising});
+}
+
+void TCohortdesk::ResetStatistique()
+{
+    RunStatements(u"ResetStatistique"_s, {uINIOperation::CurrentFundRaising});
+}
+
+void TCohortdesk::GetTurnvista(const QString &aFRName, bool bIfSaveMemTable)
+{
+    Get(u"GetTurnvista"_s, {aFRName}, bIfSaveMemTable);
+}
+
+void TCohortdesk::ApplyUpdateTurnvista()
+{
+    ApplyUpdate(TClubTable::Turnvista);
+}
+
+void TCohortdesk::GetInvalidEntry(const QString &aFRName, bool bIfSaveMemTable)
+{
+    Get(u"GetInvalidEntry"_s, {aFRName}, bIfSaveMemTable);
+}

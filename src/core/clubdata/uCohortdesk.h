@@ -1,0 +1,146 @@
+#pragma once
+
+#include "core/clubdata/TClubTable.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+class TMemTable;
+
+// The club data module: the club's tables on this station, one memory table per club
+// table, loaded from the club server by a query, changed in memory, sent back as a change
+// set and optionally cached in the data folder so that it can be reloaded without the
+// server. It never speaks to a server itself: every transfer goes through the club-server
+// client ZIDovaro. The facts of every table (fields, server table, apply name, cache file)
+// and the text of every query and statement live in the registries TClubTables,
+// TClubLoads and TClubStatements; the named operations below are thin uses of the five
+// table patterns on them. One instance per program, in Cohortdesk; user-interface thread
+// only. No operation catches an error: it reaches the caller.
+class TCohortdesk : public QObject
+{
+public:
+    explicit TCohortdesk(QObject *AOwner = nullptr);
+    ~TCohortdesk() override;
+    TCohortdesk(const TCohortdesk &) = delete;
+    TCohortdesk &operator=(const TCohortdesk &) = delete;
+
+    TMemTable &Table(TClubTable aTable) const;
+
+    // The memory tables, named as the windows and the other operations know them.
+    TMemTable *FDMemTableMembers = nullptr;
+    TMemTable *FDMemTableCalendar = nullptr;
+    TMemTable *FDMemTableClubInfos = nullptr;
+    TMemTable *FDMemTableMesBillets = nullptr;
+    TMemTable *FDMemTableRoles = nullptr;
+    TMemTable *FDMemTableDrawLotsPrizes = nullptr;
+    TMemTable *FDMemTableFundRaising = nullptr;
+    TMemTable *FDMemTableDistributionList = nullptr;
+    TMemTable *FDMemTableStubReception = nullptr;
+    TMemTable *FDMemTablePaymentReception = nullptr;
+    TMemTable *FDMemTableDeposit = nullptr;
+    TMemTable *FDMemTableBillets = nullptr;
+    TMemTable *FDMemTableClubList = nullptr;
+    TMemTable *FDMemTableStatsBillets = nullptr;
+    TMemTable *FDMemTableClubSeason = nullptr;
+    TMemTable *FDMemTableAttendanceConfirmation = nullptr;
+    TMemTable *FDMemTableComitiesMembers = nullptr;
+    TMemTable *FDMemTableTurnvista = nullptr;
+    TMemTable *FDMemTableComitiesCalendar = nullptr;
+    TMemTable *FDMemTableMesBilletsTemp = nullptr;
+    TMemTable *FDMemTableInvalidEntry = nullptr;
+    TMemTable *FDMemTableAttendanceSheetList = nullptr;
+    TMemTable *FDMemTableProspect = nullptr;
+    TMemTable *FDMemTableProspectEvent = nullptr;
+    TMemTable *FDMemTableSponsor = nullptr;
+    TMemTable *FDMemTableVolunteers = nullptr;
+    TMemTable *FDMemTableClubKind = nullptr;
+    TMemTable *FDMemTableDonation = nullptr;
+    TMemTable *FDMemTableFundRaising_clone = nullptr;
+    TMemTable *FDMemTableMembersAll = nullptr;
+    TMemTable *FDMemTableEventType = nullptr;
+    TMemTable *FDMemTableCalEventType_noMoreUsed = nullptr;
+    TMemTable *FDMemTableCalendarTemp = nullptr;
+
+    // Core operations: the club server's answers, unchanged; the settings are not touched.
+    QString GetServerName();
+    QString GetCurrentClubSeason();
+    QString GetCurrentFundRaising();
+
+    // Club information.
+    void GetClubInfos(bool bIfSaveMemTable);
+    void ApplyUpdateClubInfos();
+    void CancelUpdateClubInfos();
+    void InitMemTablesClubInfos();
+
+    // Members: the active ones, and all of them.
+    void GetMembers(bool bIfSaveMemTable);
+    void GetMembersAll(bool bIfSaveMemTable);
+    void GetMembersAllTempMemTable(TMemTable &aMemTable);
+    // When an editor renamed a member (MemberNameChanged), first carries the new name into
+    // the tickets, distributions, stub and payment receptions (and into the settings file
+    // when the member is this program's user); then sends the member table's changes.
+    void ApplyUpdateMembers();
+    void CancelUpdateMembers();
+    void InitMemTablesMembers();
+    void InitMemTablesMembersAll();
+
+    // Fund raisings.
+    void GetFundRaising(bool bIfSaveMemTable);
+    void ApplyUpdateFundRaising();
+    void CancelUpdateFundRaising();
+    void InitMemTablesFundRaising();
+
+    // Prizes of one fund raising; their winner fields read the loaded tickets.
+    void GetDrawLotsPrizes(const QString &aFundRaising, bool bIfSaveMemTable);
+    void ApplyUpdateDrawLotsPrizes();
+    void CancelUpdateDrawLotsPrizes();
+    void InitMemTablesDrawLotsPrizes();
+
+    // Tickets: one fund raising's by number, or every ticket when the name is empty.
+    void GetBillets(const QString &aFundRaisingName, bool bIfSaveMemTable);
+    // Loads aMemTable with the answer to aSQL, a statement its caller built with TClubSql.
+    void GetBilletsSQLMemTable(const QString &aSQL, TMemTable &aMemTable);
+    void ApplyUpdateBillets();
+    void InitMemTableBillets();
+
+    // Door, draw and statistics operations of the current fund raising.
+    int SetEntry(int aBilletNo, int aDoorID, bool aEconoBandwidth);
+    int GetNbEntry(int aDoorID);
+    int GetNbEntryByFRName(const QString &aFRName, int aDoorID);
+    // Clears the ticket's entry and sends it; returns the number of loaded tickets entered
+    // (0 with aEconoBandwidth). A number that is not loaded changes and sends nothing.
+    int EraseEntry(int aBilletNo, bool aEconoBandwidth);
+    // Records a ticket sold at the door to that buyer by that seller, entered now at this
+    // station's door, and sends it; returns the number of loaded tickets entered.
+    int AddTicketEntry(int aNo, const QString &aNom, const QString &aCompagnie, const QString &aTelephone,
+                       const QString &aEmail, const QString &aVendeur);
+    void ResetAllEntry();
+    void ResetTirage();
+    void ResetStatistique();
+    void GetTurnvista(const QString &aFRName, bool bIfSaveMemTable);
+    void ApplyUpdateTurnvista();
+    void GetInvalidEntry(const QString &aFRName, bool bIfSaveMemTable);
+
+private:
+    // The five table patterns.
+    void Get(const QString &aOperation, const QVariantList &aArgs, bool bIfSaveMemTable);
+    void TempMemTable(const QString &aOperation, const QVariantList &aArgs, TMemTable &aMemTable);
+    void ApplyUpdate(TClubTable aTable);
+    void CancelUpdate(TClubTable aTable);
+    void InitMemTables(TClubTable aTable);
+
+    void RunStatements(const QString &aOperation, const QVariantList &aArgs);
+    int CountEnteredTickets() const;
+    void CreateTables();
+    void CalcDonationFields(TMemTable &aTable);
+    void ComitiesCalendarAfterOpen(TMemTable &aTable);
+
+    TMemTable *FTables[ClubTableCount] = {};
+};
+
+// The program's club data module, made at start-up after ZIDovaro; nullptr before.
+extern TCohortdesk *Cohortdesk;
+// The committee type of each committee of the last opened committee table, in table order.
+extern QStringList ComitiesTypeList;
