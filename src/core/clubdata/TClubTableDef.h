@@ -8,7 +8,7 @@
 
 // One declared field of a club memory table. The declared fields give a table its
 // structure until its first load; a load gives it the structure of the answer or file.
-struct TClubFieldSpec
+struct TClubFieldDecl
 {
     QString Name;
     TFieldType Type = TFieldType::Integer;
@@ -20,7 +20,7 @@ struct TClubFieldSpec
 
 // A lookup text field: the value of ResultField in the row of LookupTable whose LookupKey
 // equals this row's KeyField; empty when the key is NULL or no such row is loaded.
-struct TClubLookupSpec
+struct TClubLookupDecl
 {
     QString Name;
     int Size = 0;
@@ -43,7 +43,7 @@ struct TClubTableDef
     bool CachedUpdates = true;
     bool EmptyStringAsNull = false;
     bool Filtered = false;
-    QList<TClubFieldSpec> Fields;
-    QList<TClubLookupSpec> Lookups;
-    QList<TClubFieldSpec> Calculated;
+    QList<TClubFieldDecl> Fields;
+    QList<TClubLookupDecl> Lookups;
+    QList<TClubFieldDecl> Calculated;
 };

@@ -98,10 +98,10 @@ const QString FundRaisingFields =
     " SaledAmount PaidAmount SaledAmountWoTx PubAmount Float; Presence Integer"_s;
 
 // The prizes' winner details, read from the sold tickets at the moment they are shown.
-QList<TClubLookupSpec> WinnerLookups()
+QList<TClubLookupDecl> WinnerLookups()
 {
     const auto winner = [](const QString &aName, int aSize, const QString &aColumn) {
-        return TClubLookupSpec{aName,         aSize,  u"WinnerBilletID"_s, TClubTable::Billets,
+        return TClubLookupDecl{aName,         aSize,  u"WinnerBilletID"_s, TClubTable::Billets,
                                u"BilletNo"_s, aColumn};
     };
     return {winner(u"WinnerName"_s, 75, u"AcheteurNomComplet"_s),
@@ -302,9 +302,9 @@ std::optional<TFieldType> TypeOf(const QString &aWord, int &aSize)
 
 } // namespace
 
-QList<TClubFieldSpec> TClubTables::ParseFields(const QString &aText)
+QList<TClubFieldDecl> TClubTables::ParseFields(const QString &aText)
 {
-    QList<TClubFieldSpec> fields;
+    QList<TClubFieldDecl> fields;
     const QStringList groups = aText.split(u';', Qt::SkipEmptyParts);
     for (const QString &group : groups) {
         QStringList words = group.split(u' ', Qt::SkipEmptyParts);

@@ -19,5 +19,5 @@ public:
     // one or more names followed by a type (Integer, AutoInc, LongWord, Boolean, Single,
     // Float, Date, Time, DateTime, String(n), Memo, Blob) and the optional words
     // "required" and "full" (door build only). Raises std::logic_error on a malformed text.
-    static QList<TClubFieldSpec> ParseFields(const QString &aText);
+    static QList<TClubFieldDecl> ParseFields(const QString &aText);
 };

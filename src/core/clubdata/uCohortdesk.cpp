@@ -108,11 +108,11 @@ void TCohortdesk::CreateTables()
     for (const TClubTableDef &def : TClubTables::All()) {
         auto *table = new TMemTable(this);
         table->setObjectName(def.Name);
-        for (const TClubFieldSpec &field : def.Fields) {
+        for (const TClubFieldDecl &field : def.Fields) {
             if (full || !field.FullOnly)
                 table->AddField(field.Name, field.Type, field.Size, field.Required);
         }
-        for (const TClubFieldSpec &field : def.Calculated)
+        for (const TClubFieldDecl &field : def.Calculated)
             table->AddCalculatedField(field.Name, field.Type, field.Size);
         table->SetCachedUpdates(def.CachedUpdates);
         table->SetEmptyStringAsNull(def.EmptyStringAsNull);
@@ -122,7 +122,7 @@ void TCohortdesk::CreateTables()
     }
     // Lookups name other tables, so they come once every table exists.
     for (const TClubTableDef &def : TClubTables::All()) {
-        for (const TClubLookupSpec &lookup : def.Lookups)
+        for (const TClubLookupDecl &lookup : def.Lookups)
             FTables[int(def.Id)]->AddLookupField(lookup.Name, TFieldType::String, lookup.Size,
                                                  lookup.KeyField, FTables[int(lookup.LookupTable)],
                                                  lookup.LookupKey, lookup.ResultField);

@@ -185,7 +185,7 @@ private slots:
 
     void parseFieldsKeepsNamesThatLookLikeTypes()
     {
-        const QList<TClubFieldSpec> fields = TClubTables::ParseFields(
+        const QList<TClubFieldDecl> fields = TClubTables::ParseFields(
             u"Date Date; Memo String(20); CalID Integer required; EndTime Time full"_s);
         QCOMPARE(fields.size(), 4);
         QCOMPARE(fields[0].Name, u"Date"_s);
