@@ -1,0 +1,8 @@
+// Wicketeer, the door control program.
+#include "apps/wicketeer/uMainWicketeer.h"
+#include "core/settings/TProgramBlock.h"
+
+int main(int argc, char **argv)
+{
+    return TProgramBlock::Run(argc, argv, WicketeerProgram());
+}

@@ -1,0 +1,320 @@
+#include "apps/wicketeer/uMainWicketeer.h"
+
+#include "apps/wicketeer/TCodebarInput.h"
+#include "apps/wicketeer/TTicketHolder.h"
+#include "apps/wicketeer/TTicketStatus.h"
+#include "core/clubdata/TClubSql.h"
+#include "core/clubdata/uCohortdesk.h"
+#include "core/settings/uINIOperation.h"
+#include "core/settings/uMainServices.h"
+#include "platform/memtable/TMemTable.h"
+#include "platform/ui/GuardedHandlers.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/TMemTableModel.h"
+#include "ui_uMainWicketeer.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QScreen>
+
+using namespace Qt::StringLiterals;
+namespace ini = uINIOperation;
+
+TMainForm *MainForm = nullptr;
+
+namespace {
+
+const QString PictureSettingsFile = u"WicketeerImage.INI"_s;
+
+// A white letter on a coloured disc, bold, a little smaller than the disc.
+void DrawDiscLetter(QPainter &aPainter, const QRectF &aDisc, const QColor &aColour, const QString &aLetter)
+{
+    aPainter.setRenderHint(QPainter::Antialiasing);
+    aPainter.setPen(Qt::NoPen);
+    aPainter.setBrush(aColour);
+    aPainter.drawEllipse(aDisc);
+    QFont font(u"DejaVu Sans"_s);
+    font.setPixelSize(qRound(aDisc.height() * 0.7));
+    font.setBold(true);
+    aPainter.setFont(font);
+    aPainter.setPen(Qt::white);
+    aPainter.drawText(aDisc, Qt::AlignCenter, aLetter);
+}
+
+// The maker's mark in the bottom right corner.
+QPixmap CompanyLogo()
+{
+    const QColor colour(0x1f, 0x4e, 0x8c);
+    QPixmap logo(340, 92);
+    logo.fill(Qt::white);
+    QPainter painter(&logo);
+    DrawDiscLetter(painter, QRectF(6, 14, 64, 64), colour, u"Q"_s);
+    painter.setPen(colour);
+    painter.drawText(QRectF(80, 0, 260, 92), Qt::AlignVCenter | Qt::AlignLeft, u"Quillora"_s);
+    return logo;
+}
+
+// The unpaid mark left of the status line.
+QPixmap UnpaidMark()
+{
+    QPixmap mark(36, 36);
+    mark.fill(Qt::transparent);
+    QPainter painter(&mark);
+    DrawDiscLetter(painter, QRectF(1, 1, 34, 34), Qt::red, u"$"_s);
+    return mark;
+}
+
+} // namespace
+
+TProgramDescription WicketeerProgram()
+{
+    return {u"Wicketeer"_s, TBuildProfile::Full, [] {
+                auto window = std::make_unique<TMainForm>();
+                MainForm = window.get();
+                return std::unique_ptr<QWidget>(std::move(window));
+            }};
+}
+
+TMainForm::TMainForm(QWidget *aParent)
+    : QWidget(aParent)
+    , FUi(std::make_unique<Ui::TMainForm>())
+{
+    FUi->setupUi(this);
+    FBusy = std::make_unique<TBusyDisplay>(FUi->ScaledLayout1, FUi->AniIndicator1);
+    PrepareControls();
+    ConnectHandlers();
+    FormCreate();
+}
+
+TMainForm::~TMainForm()
+{
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::PrepareControls()
+{
+    // The design's font sizes are in device-independent pixels, as the window was drawn.
+    const QList<QWidget *> widgets = FUi->ScaledLayout1->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget->testAttribute(Qt::WA_SetFont) && widget->font().pointSize() > 0) {
+            QFont font = widget->font();
+            font.setPixelSize(font.pointSize());
+            widget->setFont(font);
+        }
+    }
+    resize(1280, 799);
+    if (const QScreen *screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    FUi->sbutRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    FUi->imgCieLOGO->setPixmap(CompanyLogo());
+    FUi->imgCieLOGO->setScaledContents(true);
+    FUi->imgUnPaid->setPixmap(UnpaidMark());
+    FUi->imgUnPaid->setScaledContents(true);
+    FUi->imgBigLogo->installEventFilter(this);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    PopupMenu1->addActions({FUi->mnuResetAllEntry, FUi->mnuResetConnection, FUi->mnuEconoBandWidth,
+                            FUi->mnuBigLogo, FUi->mnuEraseBigLogo, FUi->MenuItem1, FUi->mnuClearMask});
+    for (QWidget *owner :
+         {static_cast<QWidget *>(FUi->ScaledLayout1), static_cast<QWidget *>(FUi->Rectangle1),
+          static_cast<QWidget *>(FUi->Rectangle3), static_cast<QWidget *>(FUi->imgBigLogo)}) {
+        owner->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(owner, &QWidget::customContextMenuRequested, this,
+                [this, owner](const QPoint &aPos) { PopupMenu1->popup(owner->mapToGlobal(aPos)); });
+    }
+    PopupMenu_GridManuel = new QMenu(this);
+    PopupMenu_GridManuel->setObjectName(u"PopupMenu_GridManuel"_s);
+    PopupMenu_GridManuel->addAction(FUi->mnuEraseEntry);
+    FUi->grdBillet->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(FUi->grdBillet, &QWidget::customContextMenuRequested, this, [this](const QPoint &aPos) {
+        PopupMenu_GridManuel->popup(FUi->grdBillet->viewport()->mapToGlobal(aPos));
+    });
+}
+
+void TMainForm::ConnectHandlers()
+{
+    FUi->txtCodebar->installEventFilter(this);
+    connect(FUi->sbutRefresh, &QToolButton::clicked, this, Guarded([this] { sbutRefreshClick(); }));
+    connect(FUi->mnuResetConnection, &QAction::triggered, this,
+            Guarded([this] { mnuResetConnectionClick(); }));
+    // mnuEconoBandWidth is a check item: the action turns its mark over itself, and every
+    // validation reads it.
+}
+
+void TMainForm::FormCreate()
+{
+    FUi->chkCtrl->hide();
+    ShowTicketDisplay(TTicketDisplay());
+    FUi->txtCodebar->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(u"["_s + TCodebarInput::AcceptedCharacters + u"]*"_s), FUi->txtCodebar));
+    if (!uMainServices::InitClubConnection(this, FUi->lblVersion))
+        return;
+    FBound = true;
+    BindSellers();
+    LoadBigLogo();
+}
+
+void TMainForm::LoadBigLogo()
+{
+    const QString settings = ini::DataFolder + PictureSettingsFile;
+    if (!QFileInfo::exists(settings))
+        return;
+    ini::ReadImageIni(settings);
+    // A picture that cannot be read leaves the window without it and the load button shown.
+    const QPixmap picture(ini::ImagePath);
+    if (picture.isNull())
+        return;
+    FBigLogo = picture;
+    ShowBigLogo();
+    FUi->sbutBigLogo->hide();
+}
+
+void TMainForm::ShowBigLogo()
+{
+    if (FBigLogo.isNull())
+        return;
+    FUi->imgBigLogo->setPixmap(
+        FBigLogo.scaled(FUi->imgBigLogo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TMainForm::showEvent(QShowEvent *aEvent)
+{
+    QWidget::showEvent(aEvent);
+    if (aEvent->spontaneous() || FShown || !FBound)
+        return;
+    FShown = true;
+    RunGuarded([this] { FormShow(); });
+}
+
+bool TMainForm::eventFilter(QObject *aWatched, QEvent *aEvent)
+{
+    if (aWatched == FUi->txtCodebar && aEvent->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(aEvent)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            RunGuarded([this] { txtCodebarKeyDown(); });
+            return true;
+        }
+    } else if (aWatched == FUi->imgBigLogo && aEvent->type() == QEvent::Resize) {
+        ShowBigLogo();
+    }
+    return QWidget::eventFilter(aWatched, aEvent);
+}
+
+void TMainForm::FormShow()
+{
+    FUi->lblWarning->clear();
+    FUi->imgUnPaid->hide();
+    RefreshDB();
+    FUi->txtCodebar->setFocus();
+}
+
+void TMainForm::RefreshDB()
+{
+    ShowBusy(0.5);
+    const auto hideBusy = qScopeGuard([this] { HideBusy(); });
+    ini::CurrentFundRaising = Cohortdesk->GetCurrentFundRaising();
+    ini::WriteIniFile(ini::IniFilePath);
+    Cohortdesk->GetBilletsSQLMemTable(u"SELECT * FROM Billets WHERE FundRaisingName = "_s +
+                                          TClubSql::Q(ini::CurrentFundRaising) + u" AND Vendu = 1"_s,
+                                      *Cohortdesk->FDMemTableBillets);
+    Cohortdesk->GetMembers(false);
+    FUi->cboVendeur->setModelColumn(qMax(0, FSellers->ColumnOf(u"NomComplet"_s)));
+    ShowPresenceCount(Cohortdesk->GetNbEntry(0));
+}
+
+void TMainForm::BindSellers()
+{
+    // The seller list follows the active members: their full names, shown and used as value.
+    FSellers = new TMemTableModel(Cohortdesk->FDMemTableMembers, this);
+    FUi->cboVendeur->setModel(FSellers);
+    FUi->cboVendeur->setCurrentIndex(-1);
+}
+
+void TMainForm::sbutRefreshClick()
+{
+    RefreshDB();
+}
+
+void TMainForm::txtCodebarKeyDown()
+{
+    const QString scanned = FUi->txtCodebar->text();
+    if (scanned.isEmpty())
+        return;
+    QString code = scanned;
+    if (!ini::InputMask.isEmpty()) {
+        code = TCodebarInput::StripInputMask(scanned, ini::InputMask);
+        Prompts().ShowMessage(code);
+    }
+    ValidateTicket(TCodebarInput::TicketNumber(code));
+    FUi->txtCodebar->clear();
+}
+
+void TMainForm::ValidateTicket(int aBilletNo)
+{
+    ShowTicketDisplay(TTicketDisplay());
+    FUi->txtCodebar->setEnabled(false);
+    ShowBusy(0.3);
+    const auto restore = qScopeGuard([this] {
+        FUi->txtCodebar->setEnabled(true);
+        HideBusy();
+        FUi->txtCodebar->setFocus();
+    });
+    const bool econo = EconoBandwidth();
+    const int code = Cohortdesk->SetEntry(aBilletNo, ini::DoorID, econo);
+    std::optional<TTicketHolder> holder;
+    if (code > 0 || code == TTicketStatus::AlreadyEntered)
+        holder = TTicketHolder::Locate(*Cohortdesk->FDMemTableBillets, aBilletNo);
+    if (TTicketStatus::NeedsReload(code, holder)) {
+        // Entered at another door, or here, after the last reload: its time and door
+        // come with a fresh load.
+        RefreshDB();
+        holder = TTicketHolder::Locate(*Cohortdesk->FDMemTableBillets, aBilletNo);
+    }
+    ShowTicketDisplay(TTicketStatus::Display(code, aBilletNo, holder));
+    if (const std::optional<int> count = TTicketStatus::PresenceCount(code, econo))
+        ShowPresenceCount(*count);
+}
+
+void TMainForm::ShowPresenceCount(int aCount)
+{
+    FUi->lblNBPresence->setText(TTicketStatus::PresenceText(aCount));
+}
+
+void TMainForm::ShowTicketDisplay(const TTicketDisplay &aDisplay)
+{
+    FUi->lblTicketNumber1->setText(aDisplay.Number);
+    FUi->lblTicketName->setText(aDisplay.Name);
+    FUi->lblTicketCie->setText(aDisplay.Company);
+    FUi->lblTicketTel->setText(aDisplay.Phone);
+    FUi->lblTicketVendeur->setText(aDisplay.Seller);
+    FUi->lblTableLog->setText(aDisplay.TableLog);
+    FUi->lblWarning->setText(aDisplay.Warning);
+    FUi->imgUnPaid->setVisible(aDisplay.UnPaidVisible);
+}
+
+bool TMainForm::EconoBandwidth() const
+{
+    return FUi->mnuEconoBandWidth->isChecked();
+}
+
+void TMainForm::mnuResetConnectionClick()
+{
+    uMainServices::ResetConnection();
+}
+
+void TMainForm::ShowBusy(qreal aOpacity)
+{
+    FBusy->ShowBusy(aOpacity);
+}
+
+void TMainForm::HideBusy()
+{
+    FBusy->HideBusy();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "apps/wicketeer/TTicketDisplay.h"
+#include "core/settings/TBusyDisplay.h"
+#include "core/settings/TProgramBlock.h"
+
+#include <QWidget>
+#include <memory>
+
+class QMenu;
+class TMemTableModel;
+namespace Ui {
+class TMainForm;
+}
+
+// The door window of Wicketeer: the operator scans or types the number printed on a ticket;
+// the club server records the entry at this station's door and answers with a status code,
+// and the window shows the ticket's holder, the status in words and the number of people
+// present. Everything lies on ScaledLayout1, so the whole window scales with its size.
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMainForm(QWidget *aParent = nullptr);
+    ~TMainForm() override;
+
+    // Reloads the current fund raising, the sold tickets and the active members, and shows
+    // the server's presence count.
+    void RefreshDB();
+    // Whether the creation bound the window to its club (false when the program is ending).
+    bool Bound() const { return FBound; }
+
+protected:
+    void showEvent(QShowEvent *aEvent) override;
+    bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void PrepareControls();
+    void ConnectHandlers();
+    void LoadBigLogo();
+    void ShowBigLogo();
+
+    void sbutRefreshClick();
+    void txtCodebarKeyDown();
+    void mnuResetConnectionClick();
+    void ValidateTicket(int aBilletNo);
+    void ShowPresenceCount(int aCount);
+    void ShowTicketDisplay(const TTicketDisplay &aDisplay);
+    void BindSellers();
+    bool EconoBandwidth() const;
+
+    void ShowBusy(qreal aOpacity);
+    void HideBusy();
+
+    std::unique_ptr<Ui::TMainForm> FUi;
+    std::unique_ptr<TBusyDisplay> FBusy;
+    QMenu *PopupMenu1 = nullptr;
+    QMenu *PopupMenu_GridManuel = nullptr;
+    TMemTableModel *FSellers = nullptr;
+    QPixmap FBigLogo;
+    bool FBound = false;
+    bool FShown = false;
+};
+
+// The program's main window, made last by the program block.
+extern TMainForm *MainForm;
+
+// Wicketeer for the program block: its name, its build of the core and its main window.
+TProgramDescription WicketeerProgram();

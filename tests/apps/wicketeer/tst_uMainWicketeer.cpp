@@ -1,0 +1,404 @@
+// The door window driven against the local club server with the demo club: the first
+// reload, every status code of a scan, the holder display, the presence count, reduced
+// traffic, the input mask and a failing server.
+#include "TDoorStation.h"
+
+#include "apps/wicketeer/uMainWicketeer.h"
+#include "core/settings/uINIOperation.h"
+#include "core/settings/uMainServices.h"
+#include "platform/ui/TScriptedPrompts.h"
+#include "testserver/TDemoClub.h"
+#include "testserver/TFaultInjector.h"
+#include "testserver/TRequestLog.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+namespace ini = uINIOperation;
+
+class TestMainWicketeer : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TDoorStation> FStation;
+    std::unique_ptr<TMainForm> FWindow;
+
+    template <typename T = QLabel> T *Find(const QString &aName) const
+    {
+        T *found = FWindow->findChild<T *>(aName);
+        if (found == nullptr)
+            qFatal("no control %s", qPrintable(aName));
+        return found;
+    }
+
+    QString Text(const QString &aLabel) const { return Find(aLabel)->text(); }
+
+    void OpenWindow()
+    {
+        FWindow = std::make_unique<TMainForm>();
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    }
+
+    void Scan(const QString &aTyped)
+    {
+        QLineEdit *field = Find<QLineEdit>(u"txtCodebar"_s);
+        field->setFocus();
+        QTest::keyClicks(field, aTyped);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    // The holder lines of a demo ticket as the database holds them.
+    QStringList Holder(int aBilletNo) const
+    {
+        QStringList lines;
+        for (const QString &column :
+             {u"AcheteurNomComplet"_s, u"AcheteurCompagnie"_s, u"AcheteurTel"_s, u"Vendeur"_s})
+            lines.append(
+                FStation
+                    ->Scalar(
+                        u"SELECT %1 FROM Billets WHERE FundRaisingName = ? AND BilletNo = ?"_s.arg(column),
+                        {TDemoClub::FundRaising, aBilletNo})
+                    .toString());
+        return lines;
+    }
+
+    QStringList Shown() const
+    {
+        return {Text(u"lblTicketName"_s), Text(u"lblTicketCie"_s), Text(u"lblTicketTel"_s),
+                Text(u"lblTicketVendeur"_s)};
+    }
+
+    // The entry time of a ticket as the window writes it.
+    QString DoorTimeText(int aBilletNo) const
+    {
+        const QString stored =
+            FStation
+                ->Scalar(u"SELECT DoorTime FROM Billets WHERE FundRaisingName = ? AND BilletNo = ?"_s,
+                         {TDemoClub::FundRaising, aBilletNo})
+                .toString();
+        return QDateTime::fromString(stored.left(19), Qt::ISODate).toString(u"yyyy-MM-dd HH:mm:ss"_s);
+    }
+
+    int EnteredCount() const
+    {
+        return FStation
+            ->Scalar(u"SELECT COUNT(*) FROM Billets WHERE FundRaisingName = ? AND DoorID IS NOT NULL"_s,
+                     {TDemoClub::FundRaising})
+            .toInt();
+    }
+
+private slots:
+    void initTestCase() { FStation = std::make_unique<TDoorStation>(); }
+
+    void cleanupTestCase()
+    {
+        FWindow.reset();
+        FStation.reset();
+    }
+
+    void init()
+    {
+        FStation->Server().Seed(u"demo"_s, TDoorStation::Tenant);
+        FStation->RemoveDataFolder();
+        FStation->WriteSettings();
+        FStation->CreateProgramObjects();
+        FStation->Prompts().Clear();
+        FStation->Server().Log().Clear();
+        FStation->Server().Faults().ClearAll();
+        uMainServices::ClearTerminationRequest();
+    }
+
+    void cleanup()
+    {
+        FWindow.reset();
+        QVERIFY2(FStation->Prompts().Failures().isEmpty(),
+                 qPrintable(FStation->Prompts().Failures().join(u'\n')));
+        FStation->FreeProgramObjects();
+    }
+
+    void creationPreparesTheWindow()
+    {
+        FWindow = std::make_unique<TMainForm>();
+        QVERIFY(FWindow->Bound());
+        QCOMPARE(FWindow->windowTitle(), u"Quillora - Galadesk - Système de contrôle des billets"_s);
+        QVERIFY(Find<QWidget>(u"chkCtrl"_s)->isHidden());
+        QCOMPARE(Text(u"lblTicketName"_s), QString());
+        QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
+        QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
+        QVERIFY(!Find<QAction>(u"mnuEconoBandWidth"_s)->isChecked());
+        QVERIFY(!Find<QAction>(u"MenuItem1"_s)->isVisible());
+        QVERIFY(!Find<QWidget>(u"cmdAutomatique"_s)->isEnabled());
+        QCOMPARE(Text(u"lblVersion"_s).front(), u'[');
+        // Nothing is loaded before the window is shown.
+        QCOMPARE(FStation->Server().Log().Entries(u"GetFDDataset"_s).size(), 0);
+    }
+
+    void firstReloadLoadsTheCurrentFundRaising()
+    {
+        OpenWindow();
+        const QList<TLoggedRequest> loads = FStation->Server().Log().Entries(u"GetFDDataset"_s);
+        QVERIFY(!loads.isEmpty());
+        QCOMPARE(loads.first().Parameters.value(u"sqlQry"_s).toString(),
+                 u"SELECT * FROM Billets WHERE FundRaisingName = 'Souper d''automne 2025' AND Vendu = 1"_s);
+        QCOMPARE(ini::CurrentFundRaising, TDemoClub::FundRaising);
+        QCOMPARE(FStation->StoredSetting(u"Application"_s, u"CurrentFundRaising"_s), TDemoClub::FundRaising);
+        QCOMPARE(Text(u"lblNBPresence"_s), u"Nombre de personne présentes: %1"_s.arg(EnteredCount()));
+        QCOMPARE(FStation->Server().Log().Last(u"GetNBEntry"_s).Parameters.value(u"aDoorID"_s).toInt(), 0);
+        QCOMPARE(Text(u"lblWarning"_s), QString());
+        QVERIFY(Find<QWidget>(u"txtCodebar"_s)->hasFocus());
+        // The seller list holds the active members' full names.
+        auto *sellers = Find<QComboBox>(u"cboVendeur"_s);
+        QCOMPARE(sellers->count(),
+                 FStation->Scalar(u"SELECT COUNT(*) FROM Members WHERE Actif = 1"_s).toInt());
+        QCOMPARE(sellers->itemText(0),
+                 FStation->Scalar(u"SELECT NomComplet FROM Members WHERE Actif = 1 ORDER BY NomComplet"_s)
+                     .toString());
+        QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
+    }
+
+    void statusCodes_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("answer"); // 0: the server's own answer
+        QTest::addColumn<bool>("holderShown");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("countSet");
+
+        QTest::newRow("admitted") << u"42"_s << 0 << true << u"#42 validé"_s << true;
+        QTest::newRow("admitted, paid") << u"44"_s << 0 << true << u"#44 validé"_s << true;
+        QTest::newRow("-1 not sold") << u"12"_s << 0 << false << u"Billet non vendu: #12"_s << false;
+        QTest::newRow("-2 cancelled") << u"35"_s << 0 << false << u"Billet annulé: #35"_s << false;
+        QTest::newRow("-3 already entered")
+            << u"281"_s << 0 << true << u"Billet déja entré à <time>, à la porte #2"_s << false;
+        QTest::newRow("-4 not found")
+            << u"4321"_s << 0 << false << u"Billet non trouvé dans la base de donnée: #4321"_s << false;
+        QTest::newRow("0") << u"45"_s << 1000 << false << QString() << false;
+        QTest::newRow("-7") << u"46"_s << -7 << false << QString() << false;
+    }
+
+    void statusCodes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, answer);
+        QFETCH(bool, holderShown);
+        QFETCH(QString, warning);
+        QFETCH(bool, countSet);
+        const int number = typed.toInt();
+        if (answer != 0)
+            FStation->AnswerSetEntry(number, answer == 1000 ? 0 : answer);
+        OpenWindow();
+        ini::ComputeSettingsPaths();
+        const QString countBefore = Text(u"lblNBPresence"_s);
+        FStation->Server().Log().Clear();
+
+        Scan(typed);
+
+        const TLoggedRequest entry = FStation->Server().Log().Last(u"SetEntry"_s);
+        QCOMPARE(entry.Parameters.value(u"aBilletNo"_s).toInt(), number);
+        QCOMPARE(entry.Parameters.value(u"aDoorID"_s).toInt(), 1);
+        QCOMPARE(entry.Parameters.value(u"aFundRaisingName"_s).toString(), TDemoClub::FundRaising);
+        QCOMPARE(entry.Parameters.value(u"aEconoBandwidth"_s).toBool(), false);
+
+        warning.replace(u"<time>"_s, DoorTimeText(number));
+        QCOMPARE(Text(u"lblWarning"_s), warning);
+        if (holderShown) {
+            QCOMPARE(Text(u"lblTicketNumber1"_s), u"%1"_s.arg(number, 4, 10, QLatin1Char('0')));
+            QCOMPARE(Shown(), Holder(number));
+            QCOMPARE(Text(u"lblTableLog"_s), u"Table : Table %1"_s.arg((number - 41) / 10 + 1));
+            QCOMPARE(Find(u"imgUnPaid"_s)->isVisible(), number % 3 == 0);
+        } else {
+            QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
+            QCOMPARE(Shown(), QStringList(4));
+            QCOMPARE(Text(u"lblTableLog"_s), QString());
+            QVERIFY(!Find(u"imgUnPaid"_s)->isVisible());
+        }
+        const QString countNow = Text(u"lblNBPresence"_s);
+        if (countSet)
+            QCOMPARE(countNow, u"Nombre de personne présentes: %1"_s.arg(EnteredCount()));
+        else
+            QCOMPARE(countNow, countBefore);
+        QVERIFY(Find<QWidget>(u"txtCodebar"_s)->isEnabled());
+        QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), QString());
+        QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
+        QVERIFY(Find<QWidget>(u"ScaledLayout1"_s)->graphicsEffect() == nullptr);
+        QVERIFY(FStation->Prompts().Texts(TPromptKind::Error).isEmpty());
+    }
+
+    void sameTicketTwiceShowsItsOwnEntry()
+    {
+        OpenWindow();
+        Scan(u"50"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"#50 validé"_s);
+        Scan(u"50"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(50)));
+        QCOMPARE(Shown(), Holder(50));
+        QCOMPARE(Text(u"lblTicketNumber1"_s), u"0050"_s);
+    }
+
+    void ticketEnteredElsewhereAfterTheReload()
+    {
+        OpenWindow();
+        // Another door admits ticket 60 after this window's reload.
+        FStation->Exec(u"UPDATE Billets SET DoorID = 2, DoorTime = '2025-11-08T20:15:00' "
+                       u"WHERE FundRaisingName = ? AND BilletNo = 60"_s,
+                       {TDemoClub::FundRaising});
+        Scan(u"60"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à 2025-11-08 20:15:00, à la porte #2"_s);
+        QCOMPARE(Shown(), Holder(60));
+    }
+
+    void alreadyEnteredWithoutALoadedRow()
+    {
+        // The time and door of another ticket are never shown: without the ticket's own
+        // row they stay empty.
+        FStation->AnswerSetEntry(7000, -3);
+        OpenWindow();
+        Scan(u"7000"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à , à la porte #"_s);
+        QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
+        QCOMPARE(Shown(), QStringList(4));
+    }
+
+    void admittedTicketNotLoaded()
+    {
+        OpenWindow();
+        // Sold after the window's reload.
+        FStation->Exec(u"UPDATE Billets SET Vendu = 1 WHERE FundRaisingName = ? AND BilletNo = 20"_s,
+                       {TDemoClub::FundRaising});
+        Scan(u"20"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"#20 validé"_s);
+        QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
+        QCOMPARE(Shown(), QStringList(4));
+        QCOMPARE(Text(u"lblNBPresence"_s), u"Nombre de personne présentes: %1"_s.arg(EnteredCount()));
+    }
+
+    void reducedTrafficKeepsTheCount()
+    {
+        OpenWindow();
+        const QString before = Text(u"lblNBPresence"_s);
+        Find<QAction>(u"mnuEconoBandWidth"_s)->trigger();
+        QVERIFY(Find<QAction>(u"mnuEconoBandWidth"_s)->isChecked());
+        Scan(u"52"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"#52 validé"_s);
+        QCOMPARE(Text(u"lblNBPresence"_s), before);
+        QCOMPARE(FStation->Server().Log().Last(u"SetEntry"_s).Parameters.value(u"aEconoBandwidth"_s).toBool(),
+                 true);
+        // A reload still shows the server's count.
+        Find<QWidget>(u"sbutRefresh"_s)->setFocus();
+        QTest::mouseClick(Find<QWidget>(u"sbutRefresh"_s), Qt::LeftButton);
+        QCOMPARE(Text(u"lblNBPresence"_s), u"Nombre de personne présentes: %1"_s.arg(EnteredCount()));
+    }
+
+    void inputMaskIsStrippedOnce()
+    {
+        FStation->WriteSettings(u"club42"_s, 1, u"AB"_s);
+        OpenWindow();
+        // The first try fails on the server; the retry strips the scanned text once again.
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::ServerError, 0, 1});
+        Scan(u"990042"_s);
+        QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), u"990042"_s);
+        QTest::keyClick(Find<QLineEdit>(u"txtCodebar"_s), Qt::Key_Return);
+        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Message), (QStringList{u"0042"_s, u"0042"_s}));
+        const QList<TLoggedRequest> entries = FStation->Server().Log().Entries(u"SetEntry"_s);
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(entries.last().Parameters.value(u"aBilletNo"_s).toInt(), 42);
+        QCOMPARE(Text(u"lblWarning"_s), u"#42 validé"_s);
+        QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), QString());
+    }
+
+    void enterOnAnEmptyFieldSendsNothing()
+    {
+        OpenWindow();
+        FStation->Server().Log().Clear();
+        QTest::keyClick(Find<QLineEdit>(u"txtCodebar"_s), Qt::Key_Return);
+        QCOMPARE(FStation->Server().Log().Count(), 0);
+        QVERIFY(FStation->Prompts().Records().isEmpty());
+    }
+
+    void codeFieldTakesDigitsOnly()
+    {
+        OpenWindow();
+        QTest::keyClicks(Find<QLineEdit>(u"txtCodebar"_s), u"4a2-"_s);
+        QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), u"42"_s);
+    }
+
+    void tooLargeANumberSendsNothing()
+    {
+        OpenWindow();
+        FStation->Server().Log().Clear();
+        Scan(u"99999999999"_s);
+        QCOMPARE(FStation->Server().Log().Entries(u"SetEntry"_s).size(), 0);
+        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+        QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), u"99999999999"_s);
+    }
+
+    void serverErrorKeepsTheScan()
+    {
+        OpenWindow();
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::ServerError, 0, 1});
+        Scan(u"43"_s);
+        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+        QVERIFY(Find<QWidget>(u"txtCodebar"_s)->isEnabled());
+        QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), u"43"_s);
+        QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
+        QVERIFY(Find<QWidget>(u"ScaledLayout1"_s)->graphicsEffect() == nullptr);
+        QCOMPARE(Text(u"lblWarning"_s), QString());
+        // A second Enter retries.
+        QTest::keyClick(Find<QLineEdit>(u"txtCodebar"_s), Qt::Key_Return);
+        QCOMPARE(Text(u"lblWarning"_s), u"#43 validé"_s);
+    }
+
+    void reloadErrorEndsTheBusyDisplay()
+    {
+        OpenWindow();
+        FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
+        QTest::mouseClick(Find<QWidget>(u"sbutRefresh"_s), Qt::LeftButton);
+        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+        QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
+        QVERIFY(Find<QWidget>(u"ScaledLayout1"_s)->graphicsEffect() == nullptr);
+    }
+
+    void resetConnectionEndsTheProgram()
+    {
+        OpenWindow();
+        Find<QAction>(u"mnuResetConnection"_s)->trigger();
+        QVERIFY(!QFile::exists(FStation->SettingsPath()));
+        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Message),
+                 QStringList{u"La connection a été effacer, veuillez relancer l'application."_s});
+        QVERIFY(uMainServices::TerminationRequested());
+    }
+
+    void pictureAtStart()
+    {
+        const QString picture = FStation->DataFolder() + u"logo.png"_s;
+        QImage image(200, 100, QImage::Format_RGB32);
+        image.fill(Qt::green);
+        QVERIFY(image.save(picture));
+        ini::ImagePath = picture;
+        ini::WriteImageIni(FStation->DataFolder() + u"WicketeerImage.INI"_s);
+        ini::ImagePath.clear();
+        OpenWindow();
+        QVERIFY(Find<QWidget>(u"sbutBigLogo"_s)->isHidden());
+        QVERIFY(!Find(u"imgBigLogo"_s)->pixmap().isNull());
+    }
+
+    void unreadablePictureLeavesTheLoadButton()
+    {
+        ini::ImagePath = FStation->DataFolder() + u"absent.png"_s;
+        ini::WriteImageIni(FStation->DataFolder() + u"WicketeerImage.INI"_s);
+        ini::ImagePath.clear();
+        OpenWindow();
+        QVERIFY(!Find<QWidget>(u"sbutBigLogo"_s)->isHidden());
+        QVERIFY(Find(u"imgBigLogo"_s)->pixmap().isNull());
+    }
+};
+
+QTEST_MAIN(TestMainWicketeer)
+#include "tst_uMainWicketeer.moc"
