@@ -1,0 +1,8 @@
+// Turnvista, the entry statistics program.
+#include "apps/turnvista/uMainTurnvista.h"
+#include "core/settings/TProgramBlock.h"
+
+int main(int argc, char **argv)
+{
+    return TProgramBlock::Run(argc, argv, TurnvistaProgram());
+}

@@ -1,0 +1,512 @@
+// The statistics window driven against the local club server with the demo club and a
+// clock the test sets: waiting after the show, the control tick, samples and their
+// increments, the stop by time, manual start and stop, the statistics reset, Reset
+// Connection and a failing server.
+#include "TStatsStation.h"
+
+#include "apps/turnvista/uMainTurnvista.h"
+#include "core/clubdata/uCohortdesk.h"
+#include "core/settings/uINIOperation.h"
+#include "core/settings/uMainServices.h"
+#include "platform/memtable/TMemTable.h"
+#include "platform/ui/TScriptedPrompts.h"
+#include "testserver/TDemoClub.h"
+#include "testserver/TFaultInjector.h"
+#include "testserver/TRequestLog.h"
+
+#include <QAction>
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+namespace ini = uINIOperation;
+
+namespace {
+
+// One stored sample: time, total, increment.
+struct TStoredSample
+{
+    QString TimeFrame;
+    int Total = 0;
+    int Increment = 0;
+    bool operator==(const TStoredSample &) const = default;
+};
+
+} // namespace
+
+namespace QTest {
+template <> char *toString(const TStoredSample &aSample)
+{
+    return qstrdup(QStringLiteral("(%1, %2, %3)")
+                       .arg(aSample.TimeFrame)
+                       .arg(aSample.Total)
+                       .arg(aSample.Increment)
+                       .toUtf8()
+                       .constData());
+}
+} // namespace QTest
+
+class TestMainTurnvista : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TStatsStation> FStation;
+    std::unique_ptr<TfrmTurnvista> FWindow;
+    QTime FNow{16, 0};
+
+    template <typename T = QLabel> T *Find(const QString &aName) const
+    {
+        T *found = FWindow->findChild<T *>(aName);
+        if (found == nullptr)
+            qFatal("no control %s", qPrintable(aName));
+        return found;
+    }
+
+    QString Text(const QString &aLabel) const { return Find(aLabel)->text(); }
+    QTimer *Timer(const QString &aName) const { return Find<QTimer>(aName); }
+    bool Enabled(const QString &aName) const { return Find<QWidget>(aName)->isEnabled(); }
+    TLoggedRequest LastChangeSet() const { return FStation->Server().Log().Last(u"ApplyFDDatasetDelta"_s); }
+    int Requests(const QString &aOperation) const
+    {
+        return int(FStation->Server().Log().Entries(aOperation).size());
+    }
+
+    void OpenWindow()
+    {
+        FWindow = std::make_unique<TfrmTurnvista>();
+        FWindow->SetClock([this] { return FNow; });
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    }
+
+    // The samples of the demo fund raising on the server, in key order.
+    QList<TStoredSample> StoredSamples() const
+    {
+        QList<TStoredSample> samples;
+        const int count = FStation
+                              ->Scalar(u"SELECT COUNT(*) FROM Turnvista WHERE FundRaisingName = ?"_s,
+                                       {TDemoClub::FundRaising})
+                              .toInt();
+        for (int row = 0; row < count; ++row) {
+            const QString where =
+                u" FROM Turnvista WHERE FundRaisingName = ? ORDER BY TV_ID LIMIT 1 OFFSET ?"_s;
+            const QVariantList args{TDemoClub::FundRaising, row};
+            samples.append({FStation->Scalar(u"SELECT TimeFrame"_s + where, args).toString(),
+                            FStation->Scalar(u"SELECT TotalAtTime"_s + where, args).toInt(),
+                            FStation->Scalar(u"SELECT IncrementAtTime"_s + where, args).toInt()});
+        }
+        return samples;
+    }
+
+    // wait / start / stop enabled, settings enabled
+    QList<bool> Buttons() const
+    {
+        return {Enabled(u"butWatingMode"_s), Enabled(u"butStart"_s), Enabled(u"butStop"_s),
+                Enabled(u"spinMinutes"_s) && Enabled(u"editStartTime"_s) && Enabled(u"editStopTime"_s)};
+    }
+
+    void Click(const QString &aButton) { QTest::mouseClick(Find<QPushButton>(aButton), Qt::LeftButton); }
+
+    // A sample taken by the control tick at the given time of day.
+    void StartSamplingAt(const QTime &aTime)
+    {
+        FNow = aTime;
+        FWindow->tmrControlTimer();
+        QVERIFY(Timer(u"tmrSnapshot"_s)->isActive());
+    }
+
+    void ShowsRunningState() { QCOMPARE(Buttons(), (QList<bool>{false, false, true, false})); }
+
+private slots:
+    void init()
+    {
+        FStation = std::make_unique<TStatsStation>();
+        FStation->WriteSettings(TDemoClub::FundRaising);
+        FStation->CreateProgramObjects();
+        FStation->Admit(TDemoClub::FundRaising, 10);
+        FNow = QTime(16, 0);
+    }
+
+    void cleanup()
+    {
+        FWindow.reset();
+        FStation.reset();
+    }
+
+    void showLoadsTheClubAndWaits();
+    void controlTickBeforeTheStartTimeDoesNothing();
+    void controlTickAfterTheStartTimeSamples();
+    void incrementsFollowThePreviousSample();
+    void stopTimePassedStopsTheSampling();
+    void manualStopAndStart();
+    void manualStartAfterTheStopTime();
+    void invalidStartTimeShowsAnErrorAtEachTick();
+    void invalidStopTimeTakesNoSample();
+    void ticksDuringARequestAreSkipped();
+    void resetStatistics_data();
+    void resetStatistics();
+    void resetConnectionDeletesTheSettingsAndTheSamples();
+    void failedReloadEndsTheBusyDisplay();
+    void failedSendIsCarriedByTheNextSample();
+    void fundRaisingMissingFromTheTableShowsTheSettingsName();
+    void fullScreenFollowsTheMenuMark();
+};
+
+void TestMainTurnvista::showLoadsTheClubAndWaits()
+{
+    OpenWindow();
+    QVERIFY(FWindow->Bound());
+    QCOMPARE(FWindow->windowTitle(), u"Quillora - Galadesk - Système de création de statistiques"_s);
+    QCOMPARE(FWindow->pos(), QPoint(0, 0));
+    QVERIFY(!Text(u"lblClubName"_s).isEmpty());
+    QCOMPARE(Text(u"lblClubName"_s), FStation->Scalar(u"SELECT ClubName FROM ClubInfos"_s).toString());
+    QCOMPARE(Text(u"lblFundRaisingYear"_s), TDemoClub::FundRaising);
+    QCOMPARE(Text(u"lblVersion"_s), u"["_s + uMainServices::GetExeFileVersion() + u"]"_s);
+    QCOMPARE(Text(u"lblNBPresence"_s), u"10"_s);
+
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: En attente (17:00)"_s);
+    QVERIFY(Timer(u"tmrControl"_s)->isActive());
+    QCOMPARE(Timer(u"tmrControl"_s)->interval(), 10000);
+    QVERIFY(!Timer(u"tmrSnapshot"_s)->isActive());
+    QCOMPARE(Timer(u"tmrSnapshot"_s)->interval(), 600000);
+    ShowsRunningState();
+
+    // The reload cached the samples and read the current fund raising's only.
+    QVERIFY(QFile::exists(FStation->DataFolder() + u"Turnvista.mtb"_s));
+    const TLoggedRequest load = FStation->Server().Log().Last(u"GetFDDataset"_s);
+    QCOMPARE(load.Parameters.value(u"sqlQry"_s).toString(),
+             u"SELECT * FROM Turnvista WHERE FundRaisingName = 'Souper d''automne 2025'"_s);
+    QCOMPARE(Requests(u"GetCurrentFundRaising"_s), 0);
+    QVERIFY(FStation->Prompts().Records().isEmpty());
+}
+
+void TestMainTurnvista::controlTickBeforeTheStartTimeDoesNothing()
+{
+    OpenWindow();
+    for (const QTime &now : {QTime(16, 59, 59), QTime(17, 0)}) {
+        FNow = now;
+        FWindow->tmrControlTimer();
+        QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 0);
+        QVERIFY(Timer(u"tmrControl"_s)->isActive());
+        QVERIFY(!Timer(u"tmrSnapshot"_s)->isActive());
+        QCOMPARE(Text(u"lblStatus"_s), u"Status: En attente (17:00)"_s);
+    }
+}
+
+void TestMainTurnvista::controlTickAfterTheStartTimeSamples()
+{
+    OpenWindow();
+    StartSamplingAt(QTime(17, 0, 5));
+
+    const TLoggedRequest sent = LastChangeSet();
+    QCOMPARE(sent.ChangeSetTable, u"TURNVISTA"_s);
+    QCOMPARE(sent.ChangeRows.size(), 1);
+    QCOMPARE(sent.ChangeRows.first().RowState, u"Inserted"_s);
+    const QVariantMap row = sent.ChangeRows.first().Current;
+    QCOMPARE(row.value(u"FundRaisingName"_s).toString(), TDemoClub::FundRaising);
+    QCOMPARE(row.value(u"TimeFrame"_s).toString(), u"17:00"_s);
+    QCOMPARE(row.value(u"TotalAtTime"_s).toInt(), 10);
+    QCOMPARE(row.value(u"IncrementAtTime"_s).toInt(), 10);
+    QVERIFY(!row.contains(u"TV_ID"_s) || row.value(u"TV_ID"_s).toInt() < 0);
+
+    QVERIFY(!Timer(u"tmrControl"_s)->isActive());
+    QCOMPARE(Timer(u"tmrSnapshot"_s)->interval(), 600000);
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: En attente (17:00)"_s);
+    QCOMPARE(Text(u"lblLastSnap"_s), u"Dernier échantillon 17:00"_s);
+    ShowsRunningState();
+
+    // The list shows the reloaded sample, as the newest row.
+    QCOMPARE(StoredSamples(), (QList<TStoredSample>{{u"17:00"_s, 10, 10}}));
+    auto *list = Find<QListView>(u"ListView_BilletsList"_s);
+    QCOMPARE(list->model()->rowCount(), 1);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QCOMPARE(Cohortdesk->FDMemTableTurnvista->ChangeCount(), 0);
+}
+
+void TestMainTurnvista::incrementsFollowThePreviousSample()
+{
+    OpenWindow();
+    StartSamplingAt(QTime(17, 0, 5));
+    FStation->Admit(TDemoClub::FundRaising, 25);
+    FNow = QTime(17, 10, 5);
+    FWindow->tmrSnapshotTimer();
+    FStation->Admit(TDemoClub::FundRaising, 25);
+    FNow = QTime(17, 20, 5);
+    FWindow->tmrSnapshotTimer();
+
+    QCOMPARE(StoredSamples(),
+             (QList<TStoredSample>{{u"17:00"_s, 10, 10}, {u"17:10"_s, 25, 15}, {u"17:20"_s, 25, 0}}));
+    QCOMPARE(Text(u"lblNBPresence"_s), u"25"_s);
+    // The tracked list ends on the newest sample.
+    auto *list = Find<QListView>(u"ListView_BilletsList"_s);
+    QCOMPARE(list->model()->rowCount(), 3);
+    QCOMPARE(list->currentIndex().row(), 2);
+    QCOMPARE(Cohortdesk->FDMemTableTurnvista->RecNo(), 3);
+}
+
+void TestMainTurnvista::stopTimePassedStopsTheSampling()
+{
+    OpenWindow();
+    StartSamplingAt(QTime(17, 0, 5));
+    // A sample at the stop time's exact instant does not stop.
+    FNow = QTime(20, 0);
+    FWindow->tmrSnapshotTimer();
+    QVERIFY(Timer(u"tmrSnapshot"_s)->isActive());
+
+    FNow = QTime(20, 0, 30);
+    FWindow->tmrSnapshotTimer();
+    QCOMPARE(StoredSamples().size(), 3);
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: Arrêté (20:00)"_s);
+    QVERIFY(!Timer(u"tmrSnapshot"_s)->isActive());
+    QVERIFY(!Timer(u"tmrControl"_s)->isActive());
+    ShowsRunningState();
+
+    // Until the user stops, nothing more is sampled.
+    FWindow->tmrSnapshotTimer();
+    FWindow->tmrControlTimer();
+    QCOMPARE(StoredSamples().size(), 3);
+    Click(u"butStop"_s);
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: Arrêté manuellement"_s);
+    QCOMPARE(Buttons(), (QList<bool>{true, true, false, true}));
+}
+
+void TestMainTurnvista::manualStopAndStart()
+{
+    OpenWindow();
+    Click(u"butStop"_s);
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: Arrêté manuellement"_s);
+    QVERIFY(!Timer(u"tmrControl"_s)->isActive());
+    QVERIFY(!Timer(u"tmrSnapshot"_s)->isActive());
+    QCOMPARE(Buttons(), (QList<bool>{true, true, false, true}));
+
+    Find<QSpinBox>(u"spinMinutes"_s)->setValue(30);
+    FNow = QTime(16, 30);
+    Click(u"butStart"_s);
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: Démarré manuellement"_s);
+    QVERIFY(Timer(u"tmrSnapshot"_s)->isActive());
+    QCOMPARE(Timer(u"tmrSnapshot"_s)->interval(), 1800000);
+    QVERIFY(!Timer(u"tmrControl"_s)->isActive());
+    ShowsRunningState();
+    QCOMPARE(StoredSamples(), (QList<TStoredSample>{{u"16:30"_s, 10, 10}}));
+
+    // Stopped and waiting again: the increment goes on from the last sample.
+    Click(u"butStop"_s);
+    FStation->Admit(TDemoClub::FundRaising, 12);
+    Find<QSpinBox>(u"spinMinutes"_s)->setValue(5);
+    Click(u"butWatingMode"_s);
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: En attente (17:00)"_s);
+    QCOMPARE(Timer(u"tmrSnapshot"_s)->interval(), 300000);
+    StartSamplingAt(QTime(17, 0, 1));
+    QCOMPARE(StoredSamples().last(), (TStoredSample{u"17:00"_s, 12, 2}));
+}
+
+void TestMainTurnvista::manualStartAfterTheStopTime()
+{
+    OpenWindow();
+    Click(u"butStop"_s);
+    FNow = QTime(21, 15);
+    Click(u"butStart"_s);
+    QCOMPARE(StoredSamples(), (QList<TStoredSample>{{u"21:15"_s, 10, 10}}));
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: Arrêté (20:00)"_s);
+    QVERIFY(!Timer(u"tmrSnapshot"_s)->isActive());
+    ShowsRunningState();
+}
+
+void TestMainTurnvista::invalidStartTimeShowsAnErrorAtEachTick()
+{
+    OpenWindow();
+    Click(u"butStop"_s);
+    auto *start = Find<QLineEdit>(u"editStartTime"_s);
+    start->clear();
+    QTest::keyClicks(start, u"17h00"_s); // the edit takes no letter
+    QCOMPARE(start->text(), u"1700"_s);
+    Click(u"butWatingMode"_s);
+    FNow = QTime(23, 0);
+    FWindow->tmrControlTimer();
+    FWindow->tmrControlTimer();
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error),
+             (QStringList{u"'1700' n'est pas une heure valide"_s, u"'1700' n'est pas une heure valide"_s}));
+    QVERIFY(Timer(u"tmrControl"_s)->isActive());
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: En attente (1700)"_s);
+    QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 0);
+}
+
+void TestMainTurnvista::invalidStopTimeTakesNoSample()
+{
+    OpenWindow();
+    Click(u"butStop"_s);
+    Find<QLineEdit>(u"editStopTime"_s)->setText(u"20"_s);
+    const int counts = Requests(u"GetNBEntry"_s);
+    Click(u"butStart"_s);
+    FWindow->tmrSnapshotTimer();
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 2);
+    QCOMPARE(Requests(u"GetNBEntry"_s), counts);
+    QCOMPARE(StoredSamples().size(), 0);
+    QVERIFY(Timer(u"tmrSnapshot"_s)->isActive());
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: Démarré manuellement"_s);
+}
+
+void TestMainTurnvista::ticksDuringARequestAreSkipped()
+{
+    OpenWindow();
+    Click(u"butStop"_s);
+    FNow = QTime(18, 0);
+    Click(u"butStart"_s);
+    QCOMPARE(StoredSamples().size(), 1);
+    // The timers fire while a slow count blocks the window: none of them samples again.
+    QTimer *snapshot = Timer(u"tmrSnapshot"_s);
+    snapshot->setInterval(20);
+    Find<QLineEdit>(u"editStartTime"_s)->setText(u"00:00"_s);
+    Timer(u"tmrControl"_s)->start(20);
+    FStation->Server().Faults().Set(u"GetNBEntry"_s, {TFault::TKind::Delay, 400, 1});
+    QSignalSpy fired(snapshot, &QTimer::timeout);
+    FWindow->tmrSnapshotTimer();
+    snapshot->stop();
+    Timer(u"tmrControl"_s)->stop();
+    QVERIFY(fired.count() > 2);
+    QCOMPARE(StoredSamples().size(), 2);
+}
+
+void TestMainTurnvista::resetStatistics_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("erased");
+    QTest::addColumn<bool>("reloaded");
+    const QString refusal = u"Vous n'avez pas les droits pour effectuer cette opération, demandez a votre "
+                            u"gestionnaire de levée de fond."_s;
+    QTest::newRow("-1: unknown") << u"Bruno Gagnon/faux"_s << u"Usager/mot de passe, non valide !"_s << false
+                                 << false;
+    QTest::newRow("2: allowed") << u"Bruno Gagnon/demo"_s << QString() << true << true;
+    QTest::newRow("5: refused") << u"François Gauthier/demo"_s << refusal << false << true;
+}
+
+void TestMainTurnvista::resetStatistics()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    QFETCH(bool, erased);
+    QFETCH(bool, reloaded);
+    // Another fund raising's samples are never touched.
+    FStation->Exec(u"INSERT INTO Turnvista (FundRaisingName, TimeFrame, TotalAtTime, IncrementAtTime) "
+                   u"VALUES ('Gala 2024', '18:00', 50, 50)"_s);
+    OpenWindow();
+    Click(u"butStop"_s);
+    FNow = QTime(18, 0);
+    Click(u"butStart"_s);
+    Click(u"butStop"_s);
+    QCOMPARE(StoredSamples().size(), 1);
+    const int loads = Requests(u"GetFDDataset"_s);
+
+    FStation->Prompts().QueueInput(answer);
+    Find<QAction>(u"mnuResetAllStats"_s)->trigger();
+
+    const TPromptRecord asked = FStation->Prompts().Records().value(0);
+    QCOMPARE(asked.Kind, TPromptKind::Input);
+    QCOMPARE(asked.Caption, u"Mise a zéro des statistiques pour la levée de fond courante"_s);
+    QVERIFY(asked.Masked);
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Message),
+             message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(StoredSamples().isEmpty(), erased);
+    QCOMPARE(Requests(u"ExecuteQry"_s), erased ? 1 : 0);
+    if (erased)
+        QCOMPARE(FStation->Server().Log().Last(u"ExecuteQry"_s).Parameters.value(u"sqlQry"_s).toString(),
+                 u"DELETE FROM Turnvista WHERE FundRaisingName = 'Souper d''automne 2025'"_s);
+    QCOMPARE(Requests(u"GetFDDataset"_s), loads + (reloaded ? 1 : 0));
+    QCOMPARE(Find<QListView>(u"ListView_BilletsList"_s)->model()->rowCount(), erased ? 0 : 1);
+    QCOMPARE(
+        FStation->Scalar(u"SELECT COUNT(*) FROM Turnvista WHERE FundRaisingName = 'Gala 2024'"_s).toInt(), 1);
+
+    // The next increment is measured from the last sample all the same.
+    FStation->Admit(TDemoClub::FundRaising, 14);
+    FNow = QTime(18, 30);
+    Click(u"butStart"_s);
+    QCOMPARE(StoredSamples().last(), (TStoredSample{u"18:30"_s, 14, 4}));
+}
+
+void TestMainTurnvista::resetConnectionDeletesTheSettingsAndTheSamples()
+{
+    OpenWindow();
+    const QString samples = FStation->DataFolder() + u"Turnvista.mtb"_s;
+    QVERIFY(QFile::exists(samples));
+    QVERIFY(QFile::exists(FStation->SettingsPath()));
+    Find<QAction>(u"mnuResetConnection"_s)->trigger();
+    QVERIFY(!QFile::exists(samples));
+    QVERIFY(!QFile::exists(FStation->SettingsPath()));
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Message),
+             QStringList{u"La connection a été effacer, veuillez relancer l'application."_s});
+    QVERIFY(uMainServices::TerminationRequested());
+}
+
+void TestMainTurnvista::failedReloadEndsTheBusyDisplay()
+{
+    OpenWindow();
+    FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
+    QTest::mouseClick(Find<QWidget>(u"sbutRefresh"_s), Qt::LeftButton);
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+    QVERIFY(!Find<QWidget>(u"AniIndicator1"_s)->isVisible());
+    const auto *effect =
+        qobject_cast<QGraphicsOpacityEffect *>(Find<QWidget>(u"ScaledLayout1"_s)->graphicsEffect());
+    QVERIFY(effect == nullptr || qFuzzyCompare(effect->opacity(), 1.0));
+
+    // The samples still go to the server after a failed reload.
+    Click(u"butStop"_s);
+    FNow = QTime(18, 0);
+    Click(u"butStart"_s);
+    QCOMPARE(StoredSamples(), (QList<TStoredSample>{{u"18:00"_s, 10, 10}}));
+}
+
+void TestMainTurnvista::failedSendIsCarriedByTheNextSample()
+{
+    OpenWindow();
+    Click(u"butStop"_s);
+    FNow = QTime(18, 0);
+    FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
+    Click(u"butStart"_s);
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+    QCOMPARE(StoredSamples().size(), 0);
+    QVERIFY(Timer(u"tmrSnapshot"_s)->isActive());
+
+    FNow = QTime(18, 10);
+    FWindow->tmrSnapshotTimer();
+    QCOMPARE(StoredSamples(), (QList<TStoredSample>{{u"18:00"_s, 10, 10}, {u"18:10"_s, 10, 0}}));
+    FNow = QTime(18, 20);
+    FWindow->tmrSnapshotTimer();
+    QCOMPARE(StoredSamples().size(), 3);
+}
+
+void TestMainTurnvista::fundRaisingMissingFromTheTableShowsTheSettingsName()
+{
+    FStation->FreeProgramObjects();
+    FStation->WriteSettings(u"Levée inconnue"_s);
+    FStation->CreateProgramObjects();
+    OpenWindow();
+    QCOMPARE(Text(u"lblFundRaisingYear"_s), u"Levée inconnue"_s);
+    QCOMPARE(Find<QListView>(u"ListView_BilletsList"_s)->model()->rowCount(), 0);
+    QCOMPARE(Text(u"lblNBPresence"_s), u"0"_s);
+}
+
+void TestMainTurnvista::fullScreenFollowsTheMenuMark()
+{
+    OpenWindow();
+    QAction *fullScreen = Find<QAction>(u"mnuFullScreen"_s);
+    QVERIFY(!fullScreen->isChecked());
+    fullScreen->trigger();
+    QVERIFY(fullScreen->isChecked());
+    QVERIFY(FWindow->windowState().testFlag(Qt::WindowFullScreen));
+    fullScreen->trigger();
+    QVERIFY(!fullScreen->isChecked());
+    QVERIFY(!FWindow->windowState().testFlag(Qt::WindowFullScreen));
+}
+
+QTEST_MAIN(TestMainTurnvista)
+#include "tst_uMainTurnvista.moc"
