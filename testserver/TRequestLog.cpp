@@ -1,21 +1,17 @@
 #include "testserver/TRequestLog.h"
 
+#include "testserver/TServerRequest.h"
+
 #include <QMutexLocker>
 
 QByteArray TLoggedRequest::Header(const QByteArray &aName) const
 {
-    for (const auto &h : Headers)
-        if (h.first.compare(aName, Qt::CaseInsensitive) == 0)
-            return h.second;
-    return {};
+    return TServerRequest::FindHeader(Headers, aName).value_or(QByteArray());
 }
 
 bool TLoggedRequest::HasHeader(const QByteArray &aName) const
 {
-    for (const auto &h : Headers)
-        if (h.first.compare(aName, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return TServerRequest::FindHeader(Headers, aName).has_value();
 }
 
 void TRequestLog::Append(const TLoggedRequest &aRequest)

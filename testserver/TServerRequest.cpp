@@ -3,20 +3,23 @@
 #include <QHttpServerRequest>
 #include <QMetaEnum>
 
-QByteArray TServerRequest::Header(const QByteArray &aName) const
+std::optional<QByteArray> TServerRequest::FindHeader(const QList<QPair<QByteArray, QByteArray>> &aHeaders,
+                                                     const QByteArray &aName)
 {
-    for (const auto &h : Headers)
+    for (const auto &h : aHeaders)
         if (h.first.compare(aName, Qt::CaseInsensitive) == 0)
             return h.second;
-    return {};
+    return std::nullopt;
+}
+
+QByteArray TServerRequest::Header(const QByteArray &aName) const
+{
+    return FindHeader(Headers, aName).value_or(QByteArray());
 }
 
 bool TServerRequest::HasHeader(const QByteArray &aName) const
 {
-    for (const auto &h : Headers)
-        if (h.first.compare(aName, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return FindHeader(Headers, aName).has_value();
 }
 
 QString TServerRequest::QueryValue(const QString &aName) const

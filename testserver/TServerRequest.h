@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrlQuery>
+#include <optional>
 
 class QHttpServerRequest;
 
@@ -27,4 +28,7 @@ struct TServerRequest
     QString QueryValue(const QString &aName) const;
 
     static TServerRequest FromHttp(const QHttpServerRequest &aRequest);
+    // A header of a list, names compared without regard to case; nothing when absent.
+    static std::optional<QByteArray> FindHeader(const QList<QPair<QByteArray, QByteArray>> &aHeaders,
+                                                const QByteArray &aName);
 };

@@ -152,29 +152,20 @@ TServerReply TTestServer::Dispatch(const TServerRequest &aRequest, const TOperat
     const TOperation &op = *aMatch.Operation;
     TServiceCall call(*this, aRequest, aLog);
     try {
-        switch (op.Style) {
-        case TParameterStyle::Json:
-            if (op.Interface.isEmpty()) // entity set: the handler reads the verb and body
-                break;
-            if (aRequest.Method != QLatin1String("POST"))
-                throw EServiceFault(405, QStringLiteral("MethodNotAllowed"),
-                                    QStringLiteral("%1 expects POST").arg(op.Name));
-            call.SetParameters(JsonParameters(aRequest));
-            break;
-        case TParameterStyle::Query:
-            if (aRequest.Method != QLatin1String("GET"))
-                throw EServiceFault(405, QStringLiteral("MethodNotAllowed"),
-                                    QStringLiteral("%1 expects GET").arg(op.Name));
+        if (op.Interface.isEmpty()) {
+            // An entity set: the handler reads the verb, the key and the body.
             call.SetParameters(QueryParameters(aRequest));
-            break;
-        case TParameterStyle::StreamBody:
-            if (aRequest.Method != QLatin1String("POST"))
+        } else {
+            const QString verb =
+                op.Style == TParameterStyle::Query ? QStringLiteral("GET") : QStringLiteral("POST");
+            if (aRequest.Method != verb)
                 throw EServiceFault(405, QStringLiteral("MethodNotAllowed"),
-                                    QStringLiteral("%1 expects POST").arg(op.Name));
-            break;
+                                    QStringLiteral("%1 expects %2").arg(op.Name, verb));
+            if (op.Style == TParameterStyle::Json)
+                call.SetParameters(JsonParameters(aRequest));
+            else if (op.Style == TParameterStyle::Query)
+                call.SetParameters(QueryParameters(aRequest));
         }
-        if (op.Interface.isEmpty())
-            call.SetParameters(QueryParameters(aRequest));
         call.SetPathArguments(aMatch.PathArguments);
         if (aMatch.HasEntityKey)
             call.SetEntityKey(aMatch.EntityKey);
