@@ -1,0 +1,831 @@
+// The club data module against the local club test server (demo seed): what the server
+// received (queries, statements, change-set rows), what it holds afterwards, the module's
+// tables and the cached table files of the data folder.
+
+#include "core/BuildProfile.h"
+#include "core/clubdata/TClubSql.h"
+#include "core/clubdata/uCohortdesk.h"
+#include "core/settings/uINIOperation.h"
+#include "core/settings/uZIDovaroClient.h"
+#include "platform/Exception.h"
+#include "platform/memtable/TMemTable.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/TScriptedPrompts.h"
+#include "tests/support/TLocalClubServer.h"
+#include "testserver/TDemoClub.h"
+#include "testserver/TFaultInjector.h"
+#include "testserver/TRequestLog.h"
+#include "testserver/TSql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+using namespace Qt::StringLiterals;
+
+using TCall = std::function<void(TCohortdesk &, TMemTable &)>;
+Q_DECLARE_METATYPE(TCall)
+Q_DECLARE_METATYPE(TBuildProfile)
+
+namespace {
+
+const QString Ete = u"Souper d'été"_s;
+const QString EteQuoted = u"'Souper d''été'"_s;
+
+QString Fr()
+{
+    return TDemoClub::FundRaising;
+}
+
+// The door and draw windows' statement for the sold tickets of a fund raising.
+QString SoldTickets(const QString &aQuotedFundRaising)
+{
+    return u"SELECT * FROM Billets WHERE FundRaisingName = "_s + aQuotedFundRaising + u" AND Vendu = 1"_s;
+}
+
+const QStringList WinnerFields{u"WinnerName"_s,    u"WinnerCie"_s,   u"WinnerTel"_s,   u"WinnerCouriel"_s,
+                               u"WinnerAdresse"_s, u"WinnerVille"_s, u"WinnerCodeP"_s, u"VendeurBillet"_s};
+
+QStringList Column(TMemTable &aTable, const QString &aField)
+{
+    QStringList values;
+    for (aTable.First(); !aTable.Eof(); aTable.Next())
+        values.append(aTable.FieldByName(aField)->AsString());
+    return values;
+}
+
+QStringList StatementsSent(const TRequestLog &aLog)
+{
+    QStringList sent;
+    for (const TLoggedRequest &request : aLog.Entries(u"ExecuteQry"_s))
+        sent.append(request.Parameters.value(u"TableName"_s).toString() + u" | "_s +
+                    request.Parameters.value(u"sqlQry"_s).toString());
+    return sent;
+}
+
+} // namespace
+
+class tst_TCohortdesk : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void prizesAreCachedAndRestoredWithoutTheServer();
+    void loadsSendTheirQueryAndWriteTheirCache_data();
+    void loadsSendTheirQueryAndWriteTheirCache();
+    void appliesSendUnderTheirApplyName_data();
+    void appliesSendUnderTheirApplyName();
+    void failedLoadKeepsTheEarlierCache();
+    void cancelUpdateKeepsBrowseChangesAndDropsThemFromEdit();
+    void appliedChangesAreNotSentTwice();
+    void memberRenameRunsTheCascade_data();
+    void memberRenameRunsTheCascade();
+    void memberApplyWithoutRename_data();
+    void memberApplyWithoutRename();
+    void failedMemberApplyKeepsTheRenamePending();
+    void prizeWinnersShowTheTicketsBuyer();
+    void doorEntryAndCountUseTheCurrentFundRaising();
+    void eraseEntryClearsTheEntryAndKeepsTheWindowFilter_data();
+    void eraseEntryClearsTheEntryAndKeepsTheWindowFilter();
+    void eraseEntryOfAnUnloadedTicketChangesNothing();
+    void doorSaleSendsOneSoldTicketEachTime();
+    void doorSaleWithoutPricesOrDoor();
+    void resetsSendTheirStatements_data();
+    void resetsSendTheirStatements();
+    void declaredStructure_data();
+    void declaredStructure();
+    void donationStatusLabel_data();
+    void donationStatusLabel();
+    void committeeTypesFollowTheCommitteeTable();
+
+private:
+    TCohortdesk &Module() { return *FModule; }
+    QString CacheFolder() const { return FDataFolder->path(); }
+    QStringList CacheFiles() const { return QDir(CacheFolder()).entryList(QDir::Files); }
+    void LoadSoldTickets()
+    {
+        Module().GetBilletsSQLMemTable(SoldTickets(TClubSql::Q(Fr())), *Module().FDMemTableBillets);
+    }
+
+    TLocalClubServer FServer;
+    TScriptedPrompts *FPrompts = nullptr;
+    std::unique_ptr<QTemporaryDir> FDataFolder;
+    std::unique_ptr<TZIDovaro> FClient;
+    std::unique_ptr<TCohortdesk> FModule;
+};
+
+void tst_TCohortdesk::initTestCase()
+{
+    SetBuildProfile(TBuildProfile::Full);
+    FServer.Start(u"demo"_s, u"demo"_s);
+}
+
+void tst_TCohortdesk::init()
+{
+    if (!FServer.IsRunning())
+        FServer.Start(u"demo"_s, u"demo"_s);
+    FServer.Seed(u"demo"_s, u"demo"_s);
+    FServer.Faults().ClearAll();
+    FServer.UseAsDeployment();
+    auto prompts = std::make_unique<TScriptedPrompts>();
+    FPrompts = prompts.get();
+    SetPrompts(std::move(prompts));
+    FDataFolder = std::make_unique<QTemporaryDir>();
+    uINIOperation::DataFolder = FDataFolder->path() + u"/"_s;
+    uINIOperation::CurrentFundRaising = Fr();
+    FClient = std::make_unique<TZIDovaro>();
+    FClient->AssignBaseURL(FServer.BaseAddress());
+    FClient->SetTenant_DBName(u"demo"_s);
+    FClient->PreAuth();
+    ZIDovaro = FClient.get();
+    FModule = std::make_unique<TCohortdesk>();
+    Cohortdesk = FModule.get();
+    FServer.Log().Clear();
+}
+
+void tst_TCohortdesk::cleanup()
+{
+    Cohortdesk = nullptr;
+    FModule.reset();
+    ZIDovaro = nullptr;
+    FClient.reset();
+    SetPrompts(nullptr);
+    FPrompts = nullptr;
+    SetBuildProfile(TBuildProfile::Full);
+    uINIOperation::ResetSettingsValues();
+}
+
+void tst_TCohortdesk::prizesAreCachedAndRestoredWithoutTheServer()
+{
+    {
+        // The connection goes before the server stops.
+        QSqlDatabase db = FServer.Database(u"demo"_s);
+        const QStringList texts{u"Panier d'été"_s, u"Vélo"_s, u"Œuvre"_s};
+        for (int i = 0; i < texts.size(); ++i)
+            TDemoClub::Insert(db, u"DrawLotsPrizes"_s,
+                              {{u"PrizeID"_s, 100 + i},
+                               {u"FundRaisingName"_s, Ete},
+                               {u"PrizeNo"_s, 3 - i},
+                               {u"DisplayedText"_s, texts[i]},
+                               {u"Value"_s, 10 * (i + 1)}});
+    }
+
+    Module().GetDrawLotsPrizes(Ete, true);
+
+    const QList<TLoggedRequest> loads = FServer.Log().Entries(u"GetFDDataset"_s);
+    QCOMPARE(loads.size(), 1);
+    QCOMPARE(loads[0].Parameters.value(u"TableName"_s).toString(), u"DrawLotsPrizes"_s);
+    QCOMPARE(loads[0].Parameters.value(u"sqlQry"_s).toString(),
+             u"SELECT * FROM DrawLotsPrizes WHERE FundRaisingName = 'Souper d''été' ORDER BY PrizeNo"_s);
+    QCOMPARE(loads[0].Parameters.value(u"StreamFormat"_s).toString(), u"FireDAC-JSON"_s);
+    QCOMPARE(CacheFiles(), QStringList{u"DrawLotsPrizes.mtb"_s});
+    const QStringList loaded = Column(*Module().FDMemTableDrawLotsPrizes, u"DisplayedText"_s);
+    QCOMPARE(loaded, (QStringList{u"Œuvre"_s, u"Vélo"_s, u"Panier d'été"_s}));
+
+    FServer.Stop();
+    TCohortdesk fresh;
+    fresh.InitMemTablesDrawLotsPrizes();
+    QVERIFY(fresh.FDMemTableDrawLotsPrizes->Active());
+    QCOMPARE(Column(*fresh.FDMemTableDrawLotsPrizes, u"DisplayedText"_s), loaded);
+    QCOMPARE(Column(*fresh.FDMemTableDrawLotsPrizes, u"PrizeNo"_s), (QStringList{u"1"_s, u"2"_s, u"3"_s}));
+    QCOMPARE(Column(*fresh.FDMemTableDrawLotsPrizes, u"FundRaisingName"_s), QStringList(3, Ete));
+
+    // Without its file the table is closed, even one that was open, and nothing is shown.
+    QVERIFY(QFile::remove(QDir(CacheFolder()).filePath(u"DrawLotsPrizes.mtb"_s)));
+    fresh.InitMemTablesDrawLotsPrizes();
+    QVERIFY(!fresh.FDMemTableDrawLotsPrizes->Active());
+    QVERIFY(FPrompts->Records().isEmpty());
+}
+
+void tst_TCohortdesk::loadsSendTheirQueryAndWriteTheirCache_data()
+{
+    QTest::addColumn<TCall>("call");
+    QTest::addColumn<QString>("serverTable");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("cacheName"); // empty: no file
+    QTest::addColumn<QString>("table");     // empty: the caller's table
+
+    const auto row = [](const char *aName, TCall aCall, const QString &aServer, const QString &aSql,
+                        const QString &aCache, const QString &aTable) {
+        QTest::newRow(aName) << aCall << aServer << aSql << aCache << aTable;
+    };
+    row(
+        "GetClubInfos", [](TCohortdesk &m, TMemTable &) { m.GetClubInfos(true); }, u"ClubInfos"_s,
+        u"SELECT * FROM ClubInfos"_s, u"ClubInfos.mtb"_s, u"FDMemTableClubInfos"_s);
+    row(
+        "GetClubInfos without cache", [](TCohortdesk &m, TMemTable &) { m.GetClubInfos(false); },
+        u"ClubInfos"_s, u"SELECT * FROM ClubInfos"_s, QString(), u"FDMemTableClubInfos"_s);
+    row(
+        "GetMembers", [](TCohortdesk &m, TMemTable &) { m.GetMembers(true); }, u"Members"_s,
+        u"SELECT * FROM Members WHERE Actif = 1 ORDER BY NomComplet"_s, u"Members.mtb"_s,
+        u"FDMemTableMembers"_s);
+    row(
+        "GetMembersAll", [](TCohortdesk &m, TMemTable &) { m.GetMembersAll(true); }, u"Members"_s,
+        u"SELECT * FROM Members ORDER BY NomComplet"_s, u"MembersAll.mtb"_s, u"FDMemTableMembersAll"_s);
+    row(
+        "GetMembersAllTempMemTable", [](TCohortdesk &m, TMemTable &t) { m.GetMembersAllTempMemTable(t); },
+        u"Members"_s, u"SELECT * FROM Members ORDER BY NomComplet"_s, QString(), QString());
+    row(
+        "GetFundRaising", [](TCohortdesk &m, TMemTable &) { m.GetFundRaising(true); }, u"FundraisingList"_s,
+        u"SELECT * FROM FundRaisingList ORDER BY ActivityDate"_s, u"FundRaising.mtb"_s,
+        u"FDMemTableFundRaising"_s);
+    row(
+        "GetDrawLotsPrizes", [](TCohortdesk &m, TMemTable &) { m.GetDrawLotsPrizes(Ete, true); },
+        u"DrawLotsPrizes"_s,
+        u"SELECT * FROM DrawLotsPrizes WHERE FundRaisingName = "_s + EteQuoted + u" ORDER BY PrizeNo"_s,
+        u"DrawLotsPrizes.mtb"_s, u"FDMemTableDrawLotsPrizes"_s);
+    row(
+        "GetBillets of a fund raising", [](TCohortdesk &m, TMemTable &) { m.GetBillets(Ete, true); },
+        u"Billets"_s,
+        u"SELECT * FROM Billets WHERE FundRaisingName = "_s + EteQuoted + u" ORDER BY BilletNo"_s,
+        u"Billets.mtb"_s, u"FDMemTableBillets"_s);
+    row(
+        "GetBillets of every fund raising",
+        [](TCohortdesk &m, TMemTable &) { m.GetBillets(QString(), true); }, u"Billets"_s,
+        u"SELECT * FROM Billets"_s, u"Billets.mtb"_s, u"FDMemTableBillets"_s);
+    row(
+        "GetBilletsSQLMemTable",
+        [](TCohortdesk &m, TMemTable &t) { m.GetBilletsSQLMemTable(SoldTickets(EteQuoted), t); },
+        u"BILLETS"_s, SoldTickets(EteQuoted), QString(), QString());
+    row(
+        "GetTurnvista", [](TCohortdesk &m, TMemTable &) { m.GetTurnvista(Ete, true); }, u"Turnvista"_s,
+        u"SELECT * FROM Turnvista WHERE FundRaisingName = "_s + EteQuoted, u"Turnvista.mtb"_s,
+        u"FDMemTableTurnvista"_s);
+    row(
+        "GetInvalidEntry", [](TCohortdesk &m, TMemTable &) { m.GetInvalidEntry(Ete, true); },
+        u"InvalidEntry"_s, u"SELECT * FROM InvalidEntry WHERE FundRaisingName = "_s + EteQuoted,
+        u"InvalidEntry.mtb"_s, u"FDMemTableInvalidEntry"_s);
+}
+
+void tst_TCohortdesk::loadsSendTheirQueryAndWriteTheirCache()
+{
+    QFETCH(TCall, call);
+    QFETCH(QString, serverTable);
+    QFETCH(QString, sql);
+    QFETCH(QString, cacheName);
+    QFETCH(QString, table);
+    TMemTable callers;
+
+    call(Module(), callers);
+
+    const QList<TLoggedRequest> loads = FServer.Log().Entries(u"GetFDDataset"_s);
+    QCOMPARE(loads.size(), 1);
+    QCOMPARE(loads[0].Parameters.value(u"TableName"_s).toString(), serverTable);
+    QCOMPARE(loads[0].Parameters.value(u"sqlQry"_s).toString(), sql);
+    QCOMPARE(loads[0].Parameters.value(u"StreamFormat"_s).toString(), u"FireDAC-JSON"_s);
+    QCOMPARE(CacheFiles(), cacheName.isEmpty() ? QStringList() : QStringList{cacheName});
+    TMemTable *loaded = table.isEmpty() ? &callers : Module().findChild<TMemTable *>(table);
+    QVERIFY(loaded);
+    QVERIFY(loaded->Active());
+    for (TMemTable *other : Module().findChildren<TMemTable *>()) {
+        if (other != loaded)
+            QVERIFY2(!other->Active(), qPrintable(other->objectName()));
+    }
+}
+
+void tst_TCohortdesk::appliesSendUnderTheirApplyName_data()
+{
+    QTest::addColumn<TCall>("load");
+    QTest::addColumn<TCall>("apply");
+    QTest::addColumn<QString>("applyName");
+
+    QTest::newRow("ApplyUpdateClubInfos")
+        << TCall([](TCohortdesk &m, TMemTable &) { m.GetClubInfos(false); })
+        << TCall([](TCohortdesk &m, TMemTable &) { m.ApplyUpdateClubInfos(); }) << u"CLUBINFOS"_s;
+    QTest::newRow("ApplyUpdateMembers")
+        << TCall([](TCohortdesk &m, TMemTable &) { m.GetMembers(false); })
+        << TCall([](TCohortdesk &m, TMemTable &) { m.ApplyUpdateMembers(); }) << u"MEMBERS"_s;
+    QTest::newRow("ApplyUpdateFundRaising")
+        << TCall([](TCohortdesk &m, TMemTable &) { m.GetFundRaising(false); })
+        << TCall([](TCohortdesk &m, TMemTable &) { m.ApplyUpdateFundRaising(); }) << u"FUNDRAISINGLIST"_s;
+    QTest::newRow("ApplyUpdateDrawLotsPrizes")
+        << TCall([](TCohortdesk &m, TMemTable &) { m.GetDrawLotsPrizes(Fr(), false); })
+        << TCall([](TCohortdesk &m, TMemTable &) { m.ApplyUpdateDrawLotsPrizes(); }) << u"DRAWLOTSPRIZES"_s;
+    QTest::newRow("ApplyUpdateBillets")
+        << TCall([](TCohortdesk &m, TMemTable &) { m.GetBillets(Fr(), false); })
+        << TCall([](TCohortdesk &m, TMemTable &) { m.ApplyUpdateBillets(); }) << u"BILLETS"_s;
+    QTest::newRow("ApplyUpdateTurnvista")
+        << TCall([](TCohortdesk &m, TMemTable &) { m.GetTurnvista(Fr(), false); })
+        << TCall([](TCohortdesk &m, TMemTable &) { m.ApplyUpdateTurnvista(); }) << u"TURNVISTA"_s;
+}
+
+void tst_TCohortdesk::appliesSendUnderTheirApplyName()
+{
+    QFETCH(TCall, load);
+    QFETCH(TCall, apply);
+    QFETCH(QString, applyName);
+    TMemTable none;
+    load(Module(), none);
+
+    apply(Module(), none);
+
+    const QList<TLoggedRequest> sent = FServer.Log().Entries(u"ApplyFDDatasetDelta"_s);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].Status, 204);
+    QCOMPARE(sent[0].ChangeSetTable, applyName);
+    QVERIFY(sent[0].ChangeRows.isEmpty());
+}
+
+void tst_TCohortdesk::failedLoadKeepsTheEarlierCache()
+{
+    Module().GetClubInfos(true);
+    const QByteArray earlier = [&] {
+        QFile file(QDir(CacheFolder()).filePath(u"ClubInfos.mtb"_s));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QVERIFY(!earlier.isEmpty());
+    FServer.Faults().Set(u"GetFDDataset"_s, TFault{TFault::TKind::ServerError, 0, 1});
+
+    QVERIFY_THROWS_EXCEPTION(Exception, Module().GetClubInfos(true));
+
+    QVERIFY(!Module().FDMemTableClubInfos->Active());
+    QFile file(QDir(CacheFolder()).filePath(u"ClubInfos.mtb"_s));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
+    Module().InitMemTablesClubInfos();
+    QCOMPARE(Module().FDMemTableClubInfos->FieldByName(u"ClubName"_s)->AsString(),
+             u"Club de service de Brenmoor"_s);
+}
+
+void tst_TCohortdesk::cancelUpdateKeepsBrowseChangesAndDropsThemFromEdit()
+{
+    TMemTable &infos = *Module().FDMemTableClubInfos;
+    Module().GetClubInfos(false);
+    const QString name = infos.FieldByName(u"ClubName"_s)->AsString();
+    infos.Edit();
+    infos.FieldByName(u"ClubName"_s)->SetAsString(u"Club A"_s);
+    infos.Post();
+
+    Module().CancelUpdateClubInfos();
+    QCOMPARE(infos.ChangeCount(), 1);
+    QCOMPARE(infos.FieldByName(u"ClubName"_s)->AsString(), u"Club A"_s);
+
+    infos.Edit();
+    infos.FieldByName(u"ClubSlogan"_s)->SetAsString(u"Slogan"_s);
+    Module().CancelUpdateClubInfos();
+    QCOMPARE(infos.State(), TDataSetState::Browse);
+    QCOMPARE(infos.ChangeCount(), 0);
+    QCOMPARE(infos.FieldByName(u"ClubName"_s)->AsString(), name);
+
+    // Closed: nothing to cancel, nothing raised.
+    infos.Close();
+    Module().CancelUpdateClubInfos();
+    QVERIFY(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).isEmpty());
+}
+
+void tst_TCohortdesk::appliedChangesAreNotSentTwice()
+{
+    TMemTable &prizes = *Module().FDMemTableDrawLotsPrizes;
+    Module().GetDrawLotsPrizes(Fr(), false);
+    QVERIFY(prizes.Locate(u"PrizeID"_s, 2));
+    prizes.Edit();
+    prizes.FieldByName(u"Notes"_s)->SetAsString(u"Offert par l'épicerie"_s);
+
+    // A send that fails keeps the change for the next try.
+    FServer.Faults().Set(u"ApplyFDDatasetDelta"_s, TFault{TFault::TKind::ServerError, 0, 1});
+    QVERIFY_THROWS_EXCEPTION(Exception, Module().ApplyUpdateDrawLotsPrizes());
+    QCOMPARE(prizes.ChangeCount(), 1);
+
+    Module().ApplyUpdateDrawLotsPrizes();
+    Module().ApplyUpdateDrawLotsPrizes();
+
+    const QList<TLoggedRequest> sent = FServer.Log().Entries(u"ApplyFDDatasetDelta"_s);
+    QCOMPARE(sent.size(), 3);
+    QCOMPARE(sent[1].Status, 204);
+    QCOMPARE(sent[1].ChangeRows.size(), 1);
+    QCOMPARE(sent[1].ChangeRows[0].RowState, u"Modified"_s);
+    QCOMPARE(sent[1].ChangeRows[0].Current.value(u"Notes"_s).toString(), u"Offert par l'épicerie"_s);
+    QVERIFY(sent[2].ChangeRows.isEmpty());
+    QCOMPARE(prizes.ChangeCount(), 0);
+    QCOMPARE(
+        TSql::Scalar(FServer.Database(u"demo"_s), u"SELECT Notes FROM DrawLotsPrizes WHERE PrizeID = 2"_s)
+            .toString(),
+        u"Offert par l'épicerie"_s);
+}
+
+void tst_TCohortdesk::memberRenameRunsTheCascade_data()
+{
+    QTest::addColumn<int>("user");
+    QTest::newRow("the program's user") << 3;
+    QTest::newRow("another member") << 1;
+}
+
+void tst_TCohortdesk::memberRenameRunsTheCascade()
+{
+    QFETCH(int, user);
+    using namespace uINIOperation;
+    const QString iniPath = QDir(CacheFolder()).filePath(u"Wicketeer.INI"_s);
+    IniFilePath = iniPath;
+    uID = user;
+    Username = user == 3 ? u"Chantal Roy"_s : u"Amélie Tremblay"_s;
+    MemberNameChanged = true;
+    MemberOldName = u"Chantal Roy"_s;
+    MemberNewName = u"Jean D'Roy"_s;
+    EditedMemberID = 3;
+    TMemTable &members = *Module().FDMemTableMembers;
+    Module().GetMembers(false);
+    QVERIFY(members.Locate(u"MemberID"_s, 3));
+    members.Edit();
+    members.FieldByName(u"NomComplet"_s)->SetAsString(MemberNewName);
+
+    Module().ApplyUpdateMembers();
+
+    QCOMPARE(
+        StatementsSent(FServer.Log()),
+        (QStringList{u"MEMBERS | UPDATE Billets SET Vendeur='Jean D''Roy' WHERE MemberID= 3"_s,
+                     u"MEMBERS | UPDATE DistributionList SET Vendeur='Jean D''Roy' WHERE MemberID= 3"_s,
+                     u"MEMBERS | UPDATE StubReception SET Vendeur='Jean D''Roy' WHERE MemberID= 3"_s,
+                     u"MEMBERS | UPDATE PaymentReception SET Vendeur='Jean D''Roy' WHERE MemberID= 3"_s}));
+    const QList<TLoggedRequest> all = FServer.Log().Entries();
+    QCOMPARE(all.last().Operation, u"ApplyFDDatasetDelta"_s);
+    QCOMPARE(all.last().ChangeSetTable, u"MEMBERS"_s);
+    QCOMPARE(all.last().ChangeRows.size(), 1);
+    QVERIFY(!MemberNameChanged);
+    const QSqlDatabase db = FServer.Database(u"demo"_s);
+    QCOMPARE(TSql::Scalar(db, u"SELECT COUNT(*) FROM Billets WHERE MemberID = 3 AND Vendeur <> ?"_s,
+                          {MemberNewName})
+                 .toInt(),
+             0);
+    QCOMPARE(TSql::Scalar(db, u"SELECT NomComplet FROM Members WHERE MemberID = 3"_s).toString(),
+             MemberNewName);
+
+    const QString shownUser = Username;
+    ResetSettingsValues();
+    if (user == 3) {
+        QCOMPARE(shownUser, u"Jean D'Roy"_s);
+        ReadIniFile(iniPath);
+        QCOMPARE(Username, u"Jean D'Roy"_s);
+    } else {
+        QCOMPARE(shownUser, u"Amélie Tremblay"_s);
+        QVERIFY(!QFile::exists(iniPath));
+    }
+}
+
+void tst_TCohortdesk::memberApplyWithoutRename_data()
+{
+    QTest::addColumn<bool>("nameChanged");
+    QTest::addColumn<QString>("newName");
+    QTest::newRow("flag set, equal names") << true << u"Chantal Roy"_s;
+    QTest::newRow("flag off, other name") << false << u"Jean D'Roy"_s;
+}
+
+void tst_TCohortdesk::memberApplyWithoutRename()
+{
+    QFETCH(bool, nameChanged);
+    QFETCH(QString, newName);
+    uINIOperation::MemberNameChanged = nameChanged;
+    uINIOperation::MemberOldName = u"Chantal Roy"_s;
+    uINIOperation::MemberNewName = newName;
+    uINIOperation::EditedMemberID = 3;
+    Module().GetMembers(false);
+
+    Module().ApplyUpdateMembers();
+
+    QVERIFY(FServer.Log().Entries(u"ExecuteQry"_s).isEmpty());
+    QCOMPARE(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 1);
+    QVERIFY(!uINIOperation::MemberNameChanged);
+}
+
+void tst_TCohortdesk::failedMemberApplyKeepsTheRenamePending()
+{
+    uINIOperation::MemberNameChanged = true;
+    uINIOperation::MemberOldName = u"Chantal Roy"_s;
+    uINIOperation::MemberNewName = u"Jean D'Roy"_s;
+    uINIOperation::EditedMemberID = 3;
+    Module().GetMembers(false);
+    FServer.Faults().Set(u"ApplyFDDatasetDelta"_s, TFault{TFault::TKind::ServerError, 0, 1});
+
+    QVERIFY_THROWS_EXCEPTION(Exception, Module().ApplyUpdateMembers());
+    QVERIFY(uINIOperation::MemberNameChanged);
+
+    Module().ApplyUpdateMembers();
+    QVERIFY(!uINIOperation::MemberNameChanged);
+    QCOMPARE(FServer.Log().Entries(u"ExecuteQry"_s).size(), 8);
+}
+
+void tst_TCohortdesk::prizeWinnersShowTheTicketsBuyer()
+{
+    QSqlDatabase db = FServer.Database(u"demo"_s);
+    TSql::Exec(db, u"UPDATE DrawLotsPrizes SET WinnerBilletID = 42 WHERE PrizeID = 1"_s);
+    TSql::Exec(db,
+               u"UPDATE DrawLotsPrizes SET WinnerBilletID = 5 WHERE PrizeID = 3"_s); // not sold: not loaded
+    const QString buyer =
+        TSql::Scalar(db,
+                     u"SELECT AcheteurNomComplet FROM Billets WHERE BilletNo = 42 AND FundRaisingName = ?"_s,
+                     {Fr()})
+            .toString();
+    const QString seller =
+        TSql::Scalar(db, u"SELECT Vendeur FROM Billets WHERE BilletNo = 42 AND FundRaisingName = ?"_s, {Fr()})
+            .toString();
+    QVERIFY(!buyer.isEmpty());
+    LoadSoldTickets();
+    TMemTable &prizes = *Module().FDMemTableDrawLotsPrizes;
+
+    Module().GetDrawLotsPrizes(Fr(), false);
+
+    QVERIFY(prizes.Locate(u"PrizeID"_s, 1));
+    QCOMPARE(prizes.FieldByName(u"WinnerName"_s)->AsString(), buyer);
+    QCOMPARE(prizes.FieldByName(u"WinnerTel"_s)->AsString(), u"819-555-0042"_s);
+    QCOMPARE(prizes.FieldByName(u"WinnerCouriel"_s)->AsString(), u"acheteur42@example.org"_s);
+    QCOMPARE(prizes.FieldByName(u"VendeurBillet"_s)->AsString(), seller);
+    for (int prizeID : {2, 3}) {
+        QVERIFY(prizes.Locate(u"PrizeID"_s, prizeID));
+        for (const QString &field : WinnerFields)
+            QVERIFY2(prizes.FieldByName(field)->IsNull(), qPrintable(field));
+    }
+
+    QVERIFY(prizes.Locate(u"PrizeID"_s, 2));
+    prizes.Edit();
+    prizes.FieldByName(u"WinnerBilletID"_s)->SetAsInteger(43);
+    QCOMPARE(prizes.FieldByName(u"WinnerTel"_s)->AsString(), u"819-555-0043"_s);
+    Module().ApplyUpdateDrawLotsPrizes();
+
+    const TLoggedRequest sent = FServer.Log().Last(u"ApplyFDDatasetDelta"_s);
+    QCOMPARE(sent.ChangeRows.size(), 1);
+    QCOMPARE(sent.ChangeRows[0].Current.value(u"WinnerBilletID"_s).toInt(), 43);
+    for (const QString &field : WinnerFields) {
+        QVERIFY2(!sent.ChangeRows[0].Current.contains(field), qPrintable(field));
+        QVERIFY2(!sent.ChangeRows[0].Original.contains(field), qPrintable(field));
+    }
+    QCOMPARE(TSql::Scalar(db, u"SELECT WinnerBilletID FROM DrawLotsPrizes WHERE PrizeID = 2"_s).toInt(), 43);
+}
+
+void tst_TCohortdesk::doorEntryAndCountUseTheCurrentFundRaising()
+{
+    QCOMPARE(Module().SetEntry(45, 3, true), 31);
+    const TLoggedRequest entry = FServer.Log().Last(u"SetEntry"_s);
+    QCOMPARE(entry.Parameters.value(u"aFundRaisingName"_s).toString(), Fr());
+    QCOMPARE(entry.Parameters.value(u"aBilletNo"_s).toInt(), 45);
+    QCOMPARE(entry.Parameters.value(u"aDoorID"_s).toInt(), 3);
+    QCOMPARE(entry.Parameters.value(u"aEconoBandwidth"_s).toBool(), true);
+    QCOMPARE(Module().SetEntry(45, 3, false), -3);
+
+    QCOMPARE(Module().GetNbEntry(0), 31);
+    QCOMPARE(FServer.Log().Last(u"GetNBEntry"_s).Parameters.value(u"aFundRaisingName"_s).toString(), Fr());
+    QCOMPARE(Module().GetNbEntryByFRName(Ete, 0), 0);
+    QCOMPARE(FServer.Log().Last(u"GetNBEntry"_s).Parameters.value(u"aFundRaisingName"_s).toString(), Ete);
+}
+
+void tst_TCohortdesk::eraseEntryClearsTheEntryAndKeepsTheWindowFilter_data()
+{
+    QTest::addColumn<bool>("econo");
+    QTest::addColumn<int>("count");
+    QTest::newRow("full count") << false << 29;
+    QTest::newRow("bandwidth saving") << true << 0;
+}
+
+void tst_TCohortdesk::eraseEntryClearsTheEntryAndKeepsTheWindowFilter()
+{
+    QFETCH(bool, econo);
+    QFETCH(int, count);
+    LoadSoldTickets();
+    TMemTable &tickets = *Module().FDMemTableBillets;
+    tickets.SetFilter(u"BilletNo > 275"_s);
+    tickets.SetFiltered(true);
+
+    QCOMPARE(Module().EraseEntry(280, econo), count);
+
+    QCOMPARE(tickets.Filter(), u"BilletNo > 275"_s);
+    QVERIFY(tickets.Filtered());
+    QCOMPARE(tickets.RecordCount(), 25);
+    QVERIFY(tickets.Locate(u"BilletNo"_s, 280));
+    QVERIFY(tickets.FieldByName(u"DoorID"_s)->IsNull());
+    QVERIFY(tickets.FieldByName(u"DoorTime"_s)->IsNull());
+    const TLoggedRequest sent = FServer.Log().Last(u"ApplyFDDatasetDelta"_s);
+    QCOMPARE(sent.ChangeSetTable, u"BILLETS"_s);
+    QCOMPARE(sent.ChangeRows.size(), 1);
+    QCOMPARE(sent.ChangeRows[0].RowState, u"Modified"_s);
+    const QSqlDatabase db = FServer.Database(u"demo"_s);
+    QCOMPARE(
+        TSql::Scalar(
+            db,
+            u"SELECT COUNT(*) FROM Billets WHERE BilletNo = 280 AND DoorID IS NULL AND DoorTime IS NULL"_s)
+            .toInt(),
+        1);
+    QCOMPARE(TSql::Scalar(db, u"SELECT COUNT(*) FROM Billets WHERE DoorID IS NOT NULL"_s).toInt(), 29);
+}
+
+void tst_TCohortdesk::eraseEntryOfAnUnloadedTicketChangesNothing()
+{
+    LoadSoldTickets();
+    QCOMPARE(Module().EraseEntry(5, false), 30);
+    QCOMPARE(Module().EraseEntry(5, true), 0);
+    QVERIFY(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).isEmpty());
+    QCOMPARE(Module().FDMemTableBillets->ChangeCount(), 0);
+}
+
+void tst_TCohortdesk::doorSaleSendsOneSoldTicketEachTime()
+{
+    uINIOperation::DoorID = 2;
+    LoadSoldTickets();
+    QVERIFY(!Module().FDMemTableFundRaising->Active());
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+
+    QCOMPARE(Module().AddTicketEntry(301, u"Jean D'Arc"_s, u"Cie d'été"_s, u"819-555-0301"_s,
+                                     u"jean@example.org"_s, u"Amélie Tremblay"_s),
+             31);
+
+    QVERIFY(Module().FDMemTableFundRaising->Active());
+    TLoggedRequest sent = FServer.Log().Last(u"ApplyFDDatasetDelta"_s);
+    QCOMPARE(sent.ChangeSetTable, u"BILLETS"_s);
+    QCOMPARE(sent.ChangeRows.size(), 1);
+    QCOMPARE(sent.ChangeRows[0].RowState, u"Inserted"_s);
+    const QSqlDatabase db = FServer.Database(u"demo"_s);
+    QSqlQuery row(db);
+    QVERIFY(row.exec(
+        u"SELECT FundRaisingName, Vendu, Vendeur, AcheteurNomComplet, AcheteurCompagnie, AcheteurTel,"
+        " AcheteurCouriel, TalonRemis, PaiementRecuNote, PrixAvecTx, PrixSansTx, DoorID, BilletPaye,"
+        " PaiementRecu FROM Billets WHERE BilletNo = 301"_s));
+    QVERIFY(row.next());
+    QCOMPARE(row.value(0).toString(), Fr());
+    QCOMPARE(row.value(1).toInt(), 1);
+    QCOMPARE(row.value(2).toString(), u"Amélie Tremblay"_s);
+    QCOMPARE(row.value(3).toString(), u"Jean D'Arc"_s);
+    QCOMPARE(row.value(4).toString(), u"Cie d'été"_s);
+    QCOMPARE(row.value(5).toString(), u"819-555-0301"_s);
+    QCOMPARE(row.value(6).toString(), u"jean@example.org"_s);
+    QCOMPARE(row.value(7).toString(), u"True"_s); // the club server keeps this flag as text
+    QCOMPARE(row.value(8).toString(), u"Vente à la porte"_s);
+    QCOMPARE(row.value(9).toDouble(), 100.0);
+    QCOMPARE(qRound(row.value(10).toDouble() * 100), 8698);
+    QCOMPARE(row.value(11).toInt(), 2);
+    QVERIFY(row.value(12).isNull());
+    QVERIFY(row.value(13).isNull());
+    QVERIFY(!row.next());
+
+    TMemTable &tickets = *Module().FDMemTableBillets;
+    QVERIFY(tickets.Locate(u"BilletNo"_s, 301));
+    for (const QString &field : {u"TimeStamp"_s, u"TalonRemisDate"_s}) {
+        const QDateTime value = tickets.FieldByName(field)->AsDateTime();
+        QVERIFY2(value >= before && value <= QDateTime::currentDateTime(), qPrintable(field));
+        QCOMPARE(value.time().msec(), 0);
+    }
+    const QDateTime doorTime = tickets.FieldByName(u"DoorTime"_s)->AsDateTime();
+    QCOMPARE(doorTime.date(), QDate(1899, 12, 30));
+    QCOMPARE(doorTime.time().msec(), 0);
+
+    QCOMPARE(
+        Module().AddTicketEntry(302, u"Marie Curie"_s, QString(), QString(), QString(), u"Bruno Gagnon"_s),
+        32);
+    sent = FServer.Log().Last(u"ApplyFDDatasetDelta"_s);
+    QCOMPARE(sent.ChangeRows.size(), 1);
+    QCOMPARE(sent.ChangeRows[0].Current.value(u"BilletNo"_s).toInt(), 302);
+    QCOMPARE(TSql::Scalar(db, u"SELECT COUNT(*) FROM Billets WHERE BilletNo IN (301, 302)"_s).toInt(), 2);
+    QCOMPARE(FServer.Log().Entries(u"GetFDDataset"_s).size(), 2); // the tickets, then the fund raisings once
+}
+
+void tst_TCohortdesk::doorSaleWithoutPricesOrDoor()
+{
+    uINIOperation::DoorID = 0;
+    LoadSoldTickets();
+    uINIOperation::CurrentFundRaising = Ete; // no such fund raising on the server
+
+    QCOMPARE(
+        Module().AddTicketEntry(303, u"Jean D'Arc"_s, QString(), QString(), QString(), u"Bruno Gagnon"_s),
+        30);
+
+    const QSqlDatabase db = FServer.Database(u"demo"_s);
+    QCOMPARE(TSql::Scalar(db, u"SELECT PrixAvecTx FROM Billets WHERE BilletNo = 303"_s).toDouble(), 0.0);
+    QCOMPARE(TSql::Scalar(db, u"SELECT PrixSansTx FROM Billets WHERE BilletNo = 303"_s).toDouble(), 0.0);
+    QCOMPARE(TSql::Scalar(db, u"SELECT FundRaisingName FROM Billets WHERE BilletNo = 303"_s).toString(), Ete);
+}
+
+void tst_TCohortdesk::resetsSendTheirStatements_data()
+{
+    QTest::addColumn<TCall>("reset");
+    QTest::addColumn<QStringList>("statements");
+    QTest::newRow("ResetAllEntry")
+        << TCall([](TCohortdesk &m, TMemTable &) { m.ResetAllEntry(); })
+        << QStringList{
+               u"BILLETS | UPDATE Billets SET DoorID = null, DoorTime = null WHERE FundRaisingName = "_s +
+                   EteQuoted,
+               u"BILLETS | DELETE FROM InvalidEntry WHERE FundRaisingName = "_s + EteQuoted};
+    QTest::newRow("ResetTirage") << TCall([](TCohortdesk &m, TMemTable &) { m.ResetTirage(); })
+                                 << QStringList{
+                                        u"DrawLotsPrizes | UPDATE DrawLotsPrizes SET WinnerBilletID = null "
+                                        u"WHERE FundRaisingName = "_s +
+                                        EteQuoted};
+    QTest::newRow("ResetStatistique")
+        << TCall([](TCohortdesk &m, TMemTable &) { m.ResetStatistique(); })
+        << QStringList{u"Turnvista | DELETE FROM Turnvista WHERE FundRaisingName = "_s + EteQuoted};
+}
+
+void tst_TCohortdesk::resetsSendTheirStatements()
+{
+    QFETCH(TCall, reset);
+    QFETCH(QStringList, statements);
+    uINIOperation::CurrentFundRaising = Ete;
+    TMemTable none;
+
+    reset(Module(), none);
+
+    QCOMPARE(StatementsSent(FServer.Log()), statements);
+    for (const TLoggedRequest &request : FServer.Log().Entries(u"ExecuteQry"_s))
+        QCOMPARE(request.Status, 204);
+}
+
+void tst_TCohortdesk::declaredStructure_data()
+{
+    QTest::addColumn<TBuildProfile>("profile");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<int>("size"); // -1: not declared in that build
+    const auto row = [](const char *aName, TBuildProfile aProfile, const QString &aTable,
+                        const QString &aField,
+                        int aSize) { QTest::newRow(aName) << aProfile << aTable << aField << aSize; };
+    const TBuildProfile full = TBuildProfile::Full;
+    const TBuildProfile lite = TBuildProfile::Lite;
+    row("door: threshold of the club", full, u"FDMemTableClubInfos"_s, u"RedZoneThresholdLimit"_s, 0);
+    row("draw: no threshold", lite, u"FDMemTableClubInfos"_s, u"RedZoneThresholdLimit"_s, -1);
+    row("draw: payment key", lite, u"FDMemTableClubInfos"_s, u"ElectronicPayment_SK"_s, 150);
+    row("door: licence", full, u"FDMemTableFundRaising"_s, u"LicenceNumber"_s, 50);
+    row("draw: no licence", lite, u"FDMemTableFundRaising"_s, u"LicenceNumber"_s, -1);
+    row("draw: no event start", lite, u"FDMemTableFundRaising"_s, u"EventStartTime"_s, -1);
+    row("door: calendar month group", full, u"FDMemTableCalendar"_s, u"MoisGroupe"_s, 20);
+    row("draw: no calendar event type", lite, u"FDMemTableCalendar"_s, u"EventTypeID"_s, -1);
+    row("old calendar copy: no month group", full, u"FDMemTableCalEventType_noMoreUsed"_s, u"MoisGroupe"_s,
+        -1);
+    row("draw: no volunteer member", lite, u"FDMemTableVolunteers"_s, u"VolunteersMemberID"_s, -1);
+    row("members: spouse", full, u"FDMemTableMembers"_s, u"PrenomConjointe"_s, 50);
+    row("all members: spouse", full, u"FDMemTableMembersAll"_s, u"PrenomConjointe"_s, 100);
+    row("tickets: buyer", lite, u"FDMemTableBillets"_s, u"AcheteurNomComplet"_s, 75);
+    row("my tickets: buyer", lite, u"FDMemTableMesBillets"_s, u"AcheteurNomComplet"_s, 50);
+    row("prizes: winner lookup", lite, u"FDMemTableDrawLotsPrizes"_s, u"WinnerCodeP"_s, 7);
+    row("sponsors: fund raising lookup", full, u"FDMemTableSponsor"_s, u"FRLabel"_s, 20);
+    row("donations: status label", full, u"FDMemTableDonation"_s, u"StatusLabel"_s, 20);
+}
+
+void tst_TCohortdesk::declaredStructure()
+{
+    QFETCH(TBuildProfile, profile);
+    QFETCH(QString, table);
+    QFETCH(QString, field);
+    QFETCH(int, size);
+    SetBuildProfile(profile);
+    TCohortdesk module;
+    TMemTable *memTable = module.findChild<TMemTable *>(table);
+    QVERIFY(memTable);
+
+    // A table never loaded opens with its declared fields.
+    memTable->Open();
+    TField *found = memTable->FindField(field);
+    QCOMPARE(found ? found->Size() : -1, size);
+}
+
+void tst_TCohortdesk::donationStatusLabel_data()
+{
+    QTest::addColumn<QVariant>("status");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("0") << QVariant(u"0"_s) << u"En traitement"_s;
+    QTest::newRow("1") << QVariant(u"1"_s) << u"Accepté"_s;
+    QTest::newRow("2") << QVariant(u"2"_s) << u"Refusé"_s;
+    QTest::newRow("7") << QVariant(u"7"_s) << QString();
+    QTest::newRow("empty") << QVariant(QString()) << u"En traitement"_s;
+    QTest::newRow("null") << QVariant() << u"En traitement"_s;
+    QTest::newRow("not a number") << QVariant(u"oui"_s) << u"En traitement"_s;
+}
+
+void tst_TCohortdesk::donationStatusLabel()
+{
+    QFETCH(QVariant, status);
+    QFETCH(QString, label);
+    TMemTable &donations = *Module().FDMemTableDonation;
+    donations.Open();
+    donations.Append();
+    donations.FieldByName(u"DonationStatus"_s)->SetAsVariant(status);
+    donations.Post();
+    QCOMPARE(donations.FieldByName(u"StatusLabel"_s)->AsString(), label);
+}
+
+void tst_TCohortdesk::committeeTypesFollowTheCommitteeTable()
+{
+    TMemTable source;
+    source.AddField(u"ComitiesID"_s, TFieldType::Integer);
+    source.AddField(u"ComitiesType"_s, TFieldType::Integer);
+    source.Open();
+    for (const auto &[id, type] : {std::pair{1, 0}, std::pair{2, 0}, std::pair{3, 2}}) {
+        source.Append();
+        source.FieldByName(u"ComitiesID"_s)->SetAsInteger(id);
+        source.FieldByName(u"ComitiesType"_s)->SetAsInteger(type);
+        source.Post();
+    }
+    TMemTable &committees = *Module().FDMemTableComitiesCalendar;
+
+    committees.LoadFromBytes(source.SaveToBytes());
+
+    QCOMPARE(ComitiesTypeList, (QStringList{u"0"_s, u"0"_s, u"2"_s}));
+    QCOMPARE(committees.RecNo(), 1);
+    committees.Close();
+    QCOMPARE(ComitiesTypeList.size(), 3);
+}
+
+QTEST_GUILESS_MAIN(tst_TCohortdesk)
+#include "tst_TCohortdesk.moc"
