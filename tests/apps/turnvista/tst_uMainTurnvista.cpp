@@ -4,6 +4,7 @@
 // Connection and a failing server.
 #include "TStatsStation.h"
 
+#include "apps/turnvista/TListItemAppearanceDelegate.h"
 #include "apps/turnvista/uMainTurnvista.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
@@ -251,6 +252,16 @@ void TestMainTurnvista::incrementsFollowThePreviousSample()
     QCOMPARE(list->model()->rowCount(), 3);
     QCOMPARE(list->currentIndex().row(), 2);
     QCOMPARE(Cohortdesk->FDMemTableTurnvista->RecNo(), 3);
+    // Each item shows the time, the total and the increase.
+    auto *items = qobject_cast<TListItemAppearanceDelegate *>(list->itemDelegate());
+    QVERIFY(items != nullptr);
+    QVERIFY(items->ItemAppearance()->inherits("TMultiDetailItemAppearance"));
+    QVERIFY(items->ItemEditAppearance()->inherits("TMultiDetailShowCheckAppearance"));
+    QCOMPARE(items->ItemHeight(), 30);
+    const QHash<QString, QVariant> shown = items->ItemData(list->model()->index(1, 0));
+    QCOMPARE(shown.value(u"Text"_s).toString(), u"17:10"_s);
+    QCOMPARE(shown.value(u"det1"_s).toString(), u"25"_s);
+    QCOMPARE(shown.value(u"det2"_s).toString(), u"15"_s);
 }
 
 void TestMainTurnvista::stopTimePassedStopsTheSampling()
