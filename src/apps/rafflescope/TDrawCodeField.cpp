@@ -1,0 +1,31 @@
+#include "apps/rafflescope/TDrawCodeField.h"
+
+#include "platform/Exception.h"
+
+using namespace Qt::StringLiterals;
+
+const QString TDrawCodeField::AcceptedCharacters = u"0123456789"_s;
+
+int TDrawCodeField::KeyCode(int aQtKey)
+{
+    switch (aQtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return KeyEnter;
+    case Qt::Key_Left:
+        return KeyLeft;
+    case Qt::Key_Right:
+        return KeyRight;
+    default:
+        return 0;
+    }
+}
+
+int TDrawCodeField::TicketNumber(const QString &aText)
+{
+    bool valid = false;
+    const int number = aText.toInt(&valid, 10);
+    if (!valid)
+        throw EConvertError(u"'%1' is not a valid integer value"_s.arg(aText));
+    return number;
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The code field of the draw window, where a ticket number is typed or scanned: the keys
+// it reacts to, by their key codes, and the number it holds.
+class TDrawCodeField
+{
+public:
+    static constexpr int KeyEnter = 13;
+    static constexpr int KeyLeft = 37;  // previous prize
+    static constexpr int KeyRight = 39; // next prize
+
+    // The characters the field accepts.
+    static const QString AcceptedCharacters;
+
+    // The key code of a Qt key (Qt::Key), or 0 for a key the field does not react to.
+    static int KeyCode(int aQtKey);
+    // The number typed in the field; raises EConvertError for a text that is not a signed
+    // 32-bit integer.
+    static int TicketNumber(const QString &aText);
+};

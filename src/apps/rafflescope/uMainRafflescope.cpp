@@ -1,0 +1,494 @@
+#include "apps/rafflescope/uMainRafflescope.h"
+
+#include "apps/rafflescope/TDrawCodeField.h"
+#include "apps/rafflescope/TPrizeTable.h"
+#include "apps/rafflescope/uAlmostRandomSettings.h"
+#include "core/clubdata/TClubCacheFiles.h"
+#include "core/clubdata/TClubSql.h"
+#include "core/clubdata/uCohortdesk.h"
+#include "core/settings/uINIOperation.h"
+#include "core/settings/uMainServices.h"
+#include "platform/memtable/TMemTable.h"
+#include "platform/ui/GuardedHandlers.h"
+#include "platform/ui/Prompts.h"
+#include "ui_uMainRafflescope.h"
+
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLinearGradient>
+#include <QMenu>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QScopeGuard>
+#include <QShowEvent>
+#include <QStyle>
+
+using namespace Qt::StringLiterals;
+namespace ini = uINIOperation;
+
+TfrmTirage *frmTirage = nullptr;
+
+bool OnlySold = false;
+bool OnlyStubHandedIn = false;
+bool OnlyPaid = false;
+bool ExcludePreviousWinners = false;
+
+namespace {
+
+const QString TicketCacheFile = u"Billets.mtb"_s;
+const QString PrizeCacheFile = u"DrawLotsPrizes.mtb"_s;
+const QString ResetWinnersCaption = u"Mise a zéro des gagnants"_s;
+const QString SendQuestion =
+    u"Les changements n'ont pas été enregistré. Clicker OUI pour appliqué les changements ?"_s;
+
+// The stage behind the draw: deep violet fading to night blue, with a scatter of gold
+// sparks along the top.
+QPixmap Backdrop(const QSize &aSize)
+{
+    QPixmap picture(aSize);
+    QPainter painter(&picture);
+    QLinearGradient stage(0, 0, aSize.width() * 0.3, aSize.height());
+    stage.setColorAt(0, QColor(0x2a, 0x0c, 0x3f));
+    stage.setColorAt(1, QColor(0x0c, 0x16, 0x40));
+    painter.fillRect(picture.rect(), stage);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    std::minstd_rand sparks(7);
+    for (int spark = 0; spark < 70; ++spark) {
+        const qreal x = sparks() % aSize.width();
+        const qreal y = sparks() % qMax(1, aSize.height() / 2);
+        const qreal radius = 1.5 + sparks() % 3;
+        painter.setBrush(QColor(255, 215, 0, 40 + int(sparks() % 90)));
+        painter.drawEllipse(QPointF(x, y), radius, radius);
+    }
+    return picture;
+}
+
+QString Text(const TMemTable &aTable, const QString &aField)
+{
+    const TField *field = aTable.FindField(aField);
+    return field != nullptr ? field->AsString() : QString();
+}
+
+} // namespace
+
+TDrawRestrictions CurrentDrawRestrictions()
+{
+    return {OnlySold, OnlyStubHandedIn, OnlyPaid, ExcludePreviousWinners};
+}
+
+void SetDrawRestrictions(const TDrawRestrictions &aRestrictions)
+{
+    OnlySold = aRestrictions.OnlySold;
+    OnlyStubHandedIn = aRestrictions.OnlyStubHandedIn;
+    OnlyPaid = aRestrictions.OnlyPaid;
+    ExcludePreviousWinners = aRestrictions.ExcludePreviousWinners;
+}
+
+TProgramDescription RafflescopeProgram()
+{
+    return {u"Rafflescope"_s, TBuildProfile::Lite, [] {
+                auto window = std::make_unique<TfrmTirage>();
+                frmTirage = window.get();
+                return std::unique_ptr<QWidget>(std::move(window));
+            }};
+}
+
+TfrmTirage::TfrmTirage(QWidget *aParent)
+    : QWidget(aParent)
+    , FUi(std::make_unique<Ui::TfrmTirage>())
+{
+    FUi->setupUi(this);
+    FBusy = std::make_unique<TBusyDisplay>(FUi->ScaledLayout1, FUi->AniIndicator1);
+    FRandom = [this](int aCount) { return std::uniform_int_distribution<int>(0, aCount - 1)(FGenerator); };
+    PrepareControls();
+    ConnectHandlers();
+    FormCreate();
+}
+
+TfrmTirage::~TfrmTirage()
+{
+    if (frmTirage == this)
+        frmTirage = nullptr;
+}
+
+void TfrmTirage::SetRandomSource(TRandomDraw::TRandomSource aSource)
+{
+    FRandom = std::move(aSource);
+}
+
+void TfrmTirage::PrepareControls()
+{
+    // A system menu and a minimise button, no maximise: the window goes full screen from
+    // its menu.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The design's font sizes are in device-independent pixels, as the window was drawn.
+    const QList<QWidget *> widgets = FUi->ScaledLayout1->findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget->testAttribute(Qt::WA_SetFont) && widget->font().pointSize() > 0) {
+            QFont font = widget->font();
+            font.setPixelSize(font.pointSize());
+            widget->setFont(font);
+        }
+    }
+    FClubNameFont = FUi->lblClubName->font();
+    FClubNameWidth = FUi->lblClubName->width();
+    resize(1135, 760);
+    FUi->imgBackground->setPixmap(Backdrop(QSize(1135, 760)));
+    FUi->sbutRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
+    FUi->sbutApplyToServer->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(u"PopupMenu1"_s);
+    PopupMenu1->addActions({FUi->mnuFullScreen, FUi->mnuResetAllWinner, FUi->mnuResetCurWinner,
+                            FUi->mnuAlmostRandomSettings, FUi->mnuResetConnection});
+    const QList<QWidget *> owners{FUi->ScaledLayout1, FUi->imgBackground,   FUi->imgLogo, FUi->lblClubName,
+                                  FUi->lblEdition,    FUi->lblTirage,       FUi->lblNo,   FUi->lblTitle,
+                                  FUi->lblDes,        FUi->lblFelicitation, FUi->Panel1};
+    for (QWidget *owner : owners) {
+        owner->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(owner, &QWidget::customContextMenuRequested, this,
+                [this, owner](const QPoint &aPos) { PopupMenu1->popup(owner->mapToGlobal(aPos)); });
+    }
+}
+
+void TfrmTirage::ConnectHandlers()
+{
+    FUi->txtCodeBar->installEventFilter(this);
+    FUi->lblC->installEventFilter(this);
+    FUi->lblT->installEventFilter(this);
+    connect(FUi->sbutRefresh, &QToolButton::clicked, this, Guarded([this] { sbutRefreshClick(); }));
+    connect(FUi->sbutApplyToServer, &QToolButton::clicked, this,
+            Guarded([this] { sbutApplyToServerClick(); }));
+    connect(FUi->mnuFullScreen, &QAction::triggered, this, Guarded([this] { mnuFullScreenClick(); }));
+    connect(FUi->mnuResetAllWinner, &QAction::triggered, this, Guarded([this] { mnuResetAllWinnerClick(); }));
+    connect(FUi->mnuResetCurWinner, &QAction::triggered, this, Guarded([this] { mnuResetCurWinnerClick(); }));
+    connect(FUi->mnuAlmostRandomSettings, &QAction::triggered, this,
+            Guarded([this] { mnuAlmostRandomSettingsClick(); }));
+    connect(FUi->mnuResetConnection, &QAction::triggered, this,
+            Guarded([this] { mnuResetConnectionClick(); }));
+
+    // The prize labels follow the current prize, as bound controls do.
+    TMemTable *prizes = Cohortdesk->FDMemTableDrawLotsPrizes;
+    connect(prizes, &TMemTable::Reset, this, [this] { ShowPrize(); });
+    connect(prizes, &TMemTable::CursorMoved, this, [this] { ShowPrize(); });
+    connect(prizes, &TMemTable::RowChanged, this, [this] { ShowPrize(); });
+}
+
+void TfrmTirage::FormCreate()
+{
+    FUi->txtCodeBar->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(u"["_s + TDrawCodeField::AcceptedCharacters + u"]*"_s), FUi->txtCodeBar));
+    move(0, 0);
+    ClearTicketDisplay();
+    if (!uMainServices::InitClubConnection(this, FUi->lblVersion))
+        return;
+    FBound = true;
+    OnlySold = true;
+}
+
+void TfrmTirage::showEvent(QShowEvent *aEvent)
+{
+    QWidget::showEvent(aEvent);
+    if (aEvent->spontaneous() || FShown || !FBound)
+        return;
+    FShown = true;
+    RunGuarded([this] { FormShow(); });
+}
+
+void TfrmTirage::FormShow()
+{
+    FGenerator.seed(std::mt19937::result_type(QDateTime::currentMSecsSinceEpoch()));
+    Cohortdesk->GetClubInfos(false);
+    Cohortdesk->GetFundRaising(false);
+    ShowClub();
+    ShowEdition();
+    RefreshDB();
+    SetPending(false);
+    ShowCurrentWinner();
+    FUi->txtCodeBar->setFocus();
+}
+
+void TfrmTirage::closeEvent(QCloseEvent *aEvent)
+{
+    // Winners that could not be sent keep the window open, still waiting.
+    if (!RunGuarded([this] { FormCloseQuery(); })) {
+        aEvent->ignore();
+        return;
+    }
+    QWidget::closeEvent(aEvent);
+}
+
+void TfrmTirage::FormCloseQuery()
+{
+    if (PendingWinners() && Prompts().AskYesNo(SendQuestion))
+        SendWinners();
+}
+
+bool TfrmTirage::eventFilter(QObject *aWatched, QEvent *aEvent)
+{
+    if (aWatched == FUi->txtCodeBar) {
+        if (aEvent->type() == QEvent::KeyPress) {
+            const int key = TDrawCodeField::KeyCode(static_cast<QKeyEvent *>(aEvent)->key());
+            if (key != 0) {
+                RunGuarded([this, key] { txtCodeBarKeyDown(key); });
+                return true;
+            }
+        } else if (aEvent->type() == QEvent::MouseButtonDblClick) {
+            RunGuarded([this] { txtCodeBarDblClick(); });
+            return true;
+        }
+    } else if (aEvent->type() == QEvent::MouseButtonDblClick) {
+        if (aWatched == FUi->lblC)
+            RunGuarded([this] { lblCDblClick(); });
+        else if (aWatched == FUi->lblT)
+            RunGuarded([this] { lblTDblClick(); });
+    }
+    return QWidget::eventFilter(aWatched, aEvent);
+}
+
+void TfrmTirage::RefreshDB()
+{
+    // Winners not yet sent would be lost by the reload: the operator sends them or drops them.
+    if (PendingWinners() && Prompts().AskYesNo(SendQuestion))
+        SendWinners();
+    {
+        FBusy->ShowBusy(0.5);
+        const auto hideBusy = qScopeGuard([this] { FBusy->HideBusy(); });
+        ini::CurrentFundRaising = Cohortdesk->GetCurrentFundRaising();
+        ini::WriteIniFile(ini::IniFilePath);
+        TMemTable &billets = *Cohortdesk->FDMemTableBillets;
+        Cohortdesk->GetBilletsSQLMemTable(u"SELECT * FROM Billets WHERE FundRaisingName = "_s +
+                                              TClubSql::Q(ini::CurrentFundRaising) + u" AND Vendu = 1"_s,
+                                          billets);
+        TClubCacheFiles::Save(billets, TicketCacheFile);
+        Cohortdesk->GetDrawLotsPrizes(ini::CurrentFundRaising, true);
+        TMemTable &prizes = *Cohortdesk->FDMemTableDrawLotsPrizes;
+        if (prizes.Active())
+            prizes.First();
+    }
+    // The prizes hold the server's winners now: nothing waits any more.
+    SetPending(false);
+}
+
+bool TfrmTirage::PendingWinners() const
+{
+    return !FUi->sbutApplyToServer->isHidden();
+}
+
+void TfrmTirage::SetPending(bool bPending)
+{
+    FUi->sbutApplyToServer->setVisible(bPending);
+}
+
+void TfrmTirage::SendWinners()
+{
+    Cohortdesk->ApplyUpdateDrawLotsPrizes();
+    SetPending(false);
+}
+
+void TfrmTirage::ShowClub()
+{
+    const TMemTable &clubs = *Cohortdesk->FDMemTableClubInfos;
+    const bool loaded = clubs.Active() && !clubs.IsEmpty();
+    FUi->lblClubName->setText(loaded ? Text(clubs, u"ClubName"_s) : QString());
+    FitClubName();
+    QPixmap logo;
+    if (const TField *picture = loaded ? clubs.FindField(u"ClubLogo"_s) : nullptr; picture != nullptr)
+        logo.loadFromData(picture->AsVariant().toByteArray());
+    FUi->imgLogo->setPixmap(logo);
+}
+
+void TfrmTirage::FitClubName()
+{
+    // A long club name keeps to the title's width with a smaller font.
+    QFont font = FClubNameFont;
+    const int room = FClubNameWidth - 8;
+    const int wanted = QFontMetrics(font).horizontalAdvance(FUi->lblClubName->text());
+    if (wanted > room && font.pixelSize() > 0)
+        font.setPixelSize(qMax(12, font.pixelSize() * room / wanted));
+    FUi->ScaledLayout1->SetDesignFont(FUi->lblClubName, font);
+}
+
+void TfrmTirage::ShowEdition()
+{
+    // A fund raising that the table does not hold shows no edition, never the edition of
+    // whichever row the load left current.
+    TMemTable &fundRaisings = *Cohortdesk->FDMemTableFundRaising;
+    const bool found =
+        fundRaisings.Active() && fundRaisings.Locate(u"FundRaisingName"_s, ini::CurrentFundRaising);
+    FUi->lblEdition->setText(found ? Text(fundRaisings, u"Notes"_s) : QString());
+}
+
+void TfrmTirage::ShowPrize()
+{
+    const TMemTable &prizes = *Cohortdesk->FDMemTableDrawLotsPrizes;
+    const bool current = TPrizeTable::HasCurrentPrize(prizes);
+    const auto show = [&](QLabel *aLabel, const QString &aField) {
+        aLabel->setText(current ? Text(prizes, aField) : QString());
+    };
+    show(FUi->lblNo, u"PrizeNo"_s);
+    show(FUi->lblTitle, u"DisplayedText"_s);
+    show(FUi->lblDes, u"Notes"_s);
+    show(FUi->lblValue, u"Value"_s);
+    show(FUi->lblWinner, u"WinnerBilletID"_s);
+}
+
+void TfrmTirage::ClearTicketDisplay()
+{
+    ShowWinnerDisplay(TWinnerDisplay());
+}
+
+void TfrmTirage::ShowTicket(int aBilletNo)
+{
+    FBusy->ShowBusy(0.5);
+    const auto hideBusy = qScopeGuard([this] { FBusy->HideBusy(); });
+    ClearTicketDisplay();
+    ShowWinnerDisplay(TWinnerDisplay::ForTicket(*Cohortdesk->FDMemTableBillets, aBilletNo));
+}
+
+void TfrmTirage::ShowWinnerDisplay(const TWinnerDisplay &aDisplay)
+{
+    FUi->lblTicketNumber1->setText(aDisplay.Number);
+    FUi->lblTicketName->setText(aDisplay.Name);
+    FUi->lblTicketCie->setText(aDisplay.Company);
+    FUi->lblTicketTel->setText(aDisplay.Phone);
+    FUi->lblTicketVendeur->setText(aDisplay.Seller);
+    FUi->lblMsg->setText(aDisplay.Message);
+    FUi->Rectangle1_Presence->SetFill(aDisplay.Presence);
+}
+
+void TfrmTirage::ShowCurrentWinner()
+{
+    if (const std::optional<int> winner = TPrizeTable::ShownWinner(*Cohortdesk->FDMemTableDrawLotsPrizes))
+        ShowTicket(*winner);
+    else
+        ClearTicketDisplay();
+}
+
+void TfrmTirage::txtCodeBarKeyDown(int aKey)
+{
+    TMemTable &prizes = *Cohortdesk->FDMemTableDrawLotsPrizes;
+    QLineEdit *codeBar = FUi->txtCodeBar;
+    switch (aKey) {
+    case TDrawCodeField::KeyRight:
+        TPrizeTable::MoveNext(prizes);
+        codeBar->setCursorPosition(0);
+        codeBar->setFocus();
+        break;
+    case TDrawCodeField::KeyLeft:
+        TPrizeTable::MovePrior(prizes);
+        codeBar->setCursorPosition(0);
+        codeBar->setFocus();
+        break;
+    case TDrawCodeField::KeyEnter: {
+        if (codeBar->text().isEmpty())
+            return;
+        const int number = TDrawCodeField::TicketNumber(codeBar->text());
+        ShowTicket(number);
+        // Without a prize there is nothing to record the winner on.
+        if (TPrizeTable::HasCurrentPrize(prizes)) {
+            TPrizeTable::SetCurrentWinner(prizes, number);
+            SetPending(true);
+        }
+        codeBar->clear();
+        codeBar->setFocus();
+        break;
+    }
+    default:
+        return;
+    }
+    ShowCurrentWinner();
+}
+
+void TfrmTirage::txtCodeBarDblClick()
+{
+    TMemTable &prizes = *Cohortdesk->FDMemTableDrawLotsPrizes;
+    if (!TPrizeTable::HasCurrentPrize(prizes))
+        return;
+    if (TPrizeTable::CurrentWinner(prizes)) {
+        Prompts().ShowMessage(u"Ce tirage a déjà un gagnant !"_s);
+        return;
+    }
+    const int position = prizes.RecNo();
+    const QString filter = TRandomDraw::FilterText(CurrentDrawRestrictions(), TPrizeTable::Winners(prizes));
+    const std::optional<int> drawn = TRandomDraw::Draw(*Cohortdesk->FDMemTableBillets, filter, FRandom);
+    prizes.SetRecNo(position);
+    if (!drawn) {
+        Prompts().ShowMessage(u"La sélection ne donne aucun billet"_s);
+        return;
+    }
+    ini::DrawnTicketNo = *drawn;
+    FUi->txtCodeBar->setText(QString::number(*drawn));
+    txtCodeBarKeyDown(TDrawCodeField::KeyEnter);
+}
+
+void TfrmTirage::sbutRefreshClick()
+{
+    RefreshDB();
+}
+
+void TfrmTirage::sbutApplyToServerClick()
+{
+    SendWinners();
+}
+
+void TfrmTirage::mnuResetCurWinnerClick()
+{
+    TMemTable &prizes = *Cohortdesk->FDMemTableDrawLotsPrizes;
+    if (!TPrizeTable::HasCurrentPrize(prizes))
+        return;
+    if (!Prompts().AskYesNo(u"Etes-vous sur de vouloir supprimer le gagnant pour ce prix ?"_s))
+        return;
+    TPrizeTable::SetCurrentWinner(prizes, std::nullopt);
+    ClearTicketDisplay();
+    SetPending(true);
+    FUi->txtCodeBar->setFocus();
+}
+
+void TfrmTirage::mnuResetAllWinnerClick()
+{
+    const uMainServices::TOperatorRights rights = uMainServices::CheckOperatorRights(ResetWinnersCaption);
+    if (rights == uMainServices::TOperatorRights::Invalid)
+        return;
+    if (rights == uMainServices::TOperatorRights::Allowed) {
+        Cohortdesk->ResetTirage();
+        // Every winner is erased, those waiting to be sent with the others.
+        SetPending(false);
+    }
+    RefreshDB();
+    ClearTicketDisplay();
+}
+
+void TfrmTirage::mnuAlmostRandomSettingsClick()
+{
+    TfrmAlmostRandomDraw dialog(this);
+    dialog.SetRestrictions(CurrentDrawRestrictions());
+    dialog.exec();
+    SetDrawRestrictions(dialog.Restrictions());
+}
+
+void TfrmTirage::mnuResetConnectionClick()
+{
+    uMainServices::ResetConnection({TicketCacheFile, PrizeCacheFile});
+}
+
+void TfrmTirage::mnuFullScreenClick()
+{
+    // The action has already turned its check mark over: the mark is the new state.
+    setWindowState(FUi->mnuFullScreen->isChecked() ? windowState() | Qt::WindowFullScreen
+                                                   : windowState() & ~Qt::WindowFullScreen);
+}
+
+void TfrmTirage::lblCDblClick()
+{
+    FUi->lblTicketCie->setHidden(!FUi->lblTicketCie->isHidden());
+}
+
+void TfrmTirage::lblTDblClick()
+{
+    FUi->lblTicketTel->setHidden(!FUi->lblTicketTel->isHidden());
+}

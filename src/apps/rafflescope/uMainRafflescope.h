@@ -1,0 +1,106 @@
+#pragma once
+
+#include "apps/rafflescope/TDrawRestrictions.h"
+#include "apps/rafflescope/TRandomDraw.h"
+#include "apps/rafflescope/TWinnerDisplay.h"
+#include "core/settings/TBusyDisplay.h"
+#include "core/settings/TProgramBlock.h"
+
+#include <QFont>
+#include <QWidget>
+#include <memory>
+#include <random>
+
+class QMenu;
+namespace Ui {
+class TfrmTirage;
+}
+
+// The draw display of Rafflescope, shown on a screen while the prizes of the current fund
+// raising are drawn: the club, the fund raising's edition, the current prize and its
+// winner with the presence bar (green when the winning ticket was admitted at a door).
+// The operator walks through the prizes with the arrow keys of the code field, records a
+// winner by typing or scanning its number and Enter, or draws one at random by a
+// double-click on the field; recorded and erased winners wait until they are sent.
+// Its decisions live in TPrizeTable, TRandomDraw, TWinnerDisplay and TDrawCodeField.
+class TfrmTirage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmTirage(QWidget *aParent = nullptr);
+    ~TfrmTirage() override;
+
+    // Reloads the current fund raising, its sold tickets (cached) and its prizes (cached),
+    // and makes the first prize current. Winners not yet sent are offered for sending first.
+    void RefreshDB();
+    // Whether the creation bound the window to its club (false when the program is ending).
+    bool Bound() const { return FBound; }
+    // Whether recorded or erased winners wait to be sent.
+    bool PendingWinners() const;
+
+    // The draw's random source; by default a generator seeded from the clock at show.
+    void SetRandomSource(TRandomDraw::TRandomSource aSource);
+
+    // The key handler of the code field, by key code (TDrawCodeField); the random draw
+    // calls it with Enter.
+    void txtCodeBarKeyDown(int aKey);
+
+protected:
+    void showEvent(QShowEvent *aEvent) override;
+    void closeEvent(QCloseEvent *aEvent) override;
+    bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery();
+    void PrepareControls();
+    void ConnectHandlers();
+
+    void ShowClub();
+    void ShowEdition();
+    void ShowPrize();
+    void FitClubName();
+    void ClearTicketDisplay();
+    void ShowTicket(int aBilletNo);
+    void ShowWinnerDisplay(const TWinnerDisplay &aDisplay);
+    void ShowCurrentWinner();
+    void SendWinners();
+    void SetPending(bool bPending);
+
+    void sbutRefreshClick();
+    void sbutApplyToServerClick();
+    void txtCodeBarDblClick();
+    void mnuResetCurWinnerClick();
+    void mnuResetAllWinnerClick();
+    void mnuAlmostRandomSettingsClick();
+    void mnuResetConnectionClick();
+    void mnuFullScreenClick();
+    void lblCDblClick();
+    void lblTDblClick();
+
+    std::unique_ptr<Ui::TfrmTirage> FUi;
+    std::unique_ptr<TBusyDisplay> FBusy;
+    QMenu *PopupMenu1 = nullptr;
+    std::mt19937 FGenerator;
+    TRandomDraw::TRandomSource FRandom;
+    QFont FClubNameFont;
+    int FClubNameWidth = 0;
+    bool FBound = false;
+    bool FShown = false;
+};
+
+// The draw restrictions (TfrmAlmostRandomDraw), for the life of the process.
+extern bool OnlySold;
+extern bool OnlyStubHandedIn;
+extern bool OnlyPaid;
+extern bool ExcludePreviousWinners;
+TDrawRestrictions CurrentDrawRestrictions();
+void SetDrawRestrictions(const TDrawRestrictions &aRestrictions);
+
+// The program's main window, made last by the program block.
+extern TfrmTirage *frmTirage;
+
+// Rafflescope for the program block: its name, its build of the core and its main window.
+TProgramDescription RafflescopeProgram();
