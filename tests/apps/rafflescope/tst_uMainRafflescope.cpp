@@ -1,0 +1,772 @@
+// The draw window driven against the local club server with the demo club: the show and
+// its loads, the prize keys, typed winners, the random draw with its restrictions, sending
+// the winners, the close question, the erase commands, Reset Connection and the
+// restriction dialog.
+#include "TDrawStation.h"
+
+#include "apps/rafflescope/TColourRectangle.h"
+#include "apps/rafflescope/TWinnerDisplay.h"
+#include "apps/rafflescope/uAlmostRandomSettings.h"
+#include "apps/rafflescope/uMainRafflescope.h"
+#include "core/clubdata/uCohortdesk.h"
+#include "core/settings/uINIOperation.h"
+#include "core/settings/uMainServices.h"
+#include "platform/memtable/TMemTable.h"
+#include "platform/ui/TScriptedPrompts.h"
+#include "testserver/TDemoClub.h"
+#include "testserver/TFaultInjector.h"
+#include "testserver/TRequestLog.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using namespace Qt::StringLiterals;
+namespace ini = uINIOperation;
+
+Q_DECLARE_METATYPE(std::optional<int>)
+
+namespace {
+
+const QString Question =
+    u"Les changements n'ont pas été enregistré. Clicker OUI pour appliqué les changements ?"_s;
+const QString AlreadyWon = u"Ce tirage a déjà un gagnant !"_s;
+const QString NoTicket = u"La sélection ne donne aucun billet"_s;
+
+// Tickets 41 to 300 of the demo fund raising are sold and not cancelled; of them, those not
+// divisible by 3 are paid and those not divisible by 4 have their stub handed in.
+bool PaidWithStub(int aNumber)
+{
+    return aNumber > 40 && aNumber % 3 != 0 && aNumber % 4 != 0;
+}
+
+} // namespace
+
+class TestMainRafflescope : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TDrawStation> FStation;
+    std::unique_ptr<TfrmTirage> FWindow;
+
+    template <typename T = QLabel> T *Find(const QString &aName) const
+    {
+        T *found = FWindow->findChild<T *>(aName);
+        if (found == nullptr)
+            qFatal("no control %s", qPrintable(aName));
+        return found;
+    }
+
+    QString Text(const QString &aLabel) const { return Find(aLabel)->text(); }
+    QLineEdit *CodeBar() const { return Find<QLineEdit>(u"txtCodeBar"_s); }
+    QColor Presence() const { return Find<TColourRectangle>(u"Rectangle1_Presence"_s)->Fill(); }
+    bool ApplyShown() const { return !Find<QWidget>(u"sbutApplyToServer"_s)->isHidden(); }
+    TMemTable &Prizes() const { return *Cohortdesk->FDMemTableDrawLotsPrizes; }
+    TMemTable &Billets() const { return *Cohortdesk->FDMemTableBillets; }
+    int Requests(const QString &aOperation) const
+    {
+        return int(FStation->Server().Log().Entries(aOperation).size());
+    }
+    QStringList Messages() const { return FStation->Prompts().Texts(TPromptKind::Message); }
+    QStringList Errors() const { return FStation->Prompts().Texts(TPromptKind::Error); }
+    QVariant LocalWinner() const { return Prizes().FieldByName(u"WinnerBilletID"_s)->AsVariant(); }
+
+    void OpenWindow()
+    {
+        FWindow = std::make_unique<TfrmTirage>();
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+    }
+
+    void Key(Qt::Key aKey) { QTest::keyClick(CodeBar(), aKey); }
+    void Type(const QString &aNumber)
+    {
+        QTest::keyClicks(CodeBar(), aNumber);
+        Key(Qt::Key_Return);
+    }
+    void GoToPrize(int aPrizeNo)
+    {
+        for (int move = 0; move < 8; ++move)
+            Key(Qt::Key_Left);
+        for (int move = 1; move < aPrizeNo; ++move)
+            Key(Qt::Key_Right);
+        QCOMPARE(Text(u"lblNo"_s), QString::number(aPrizeNo));
+    }
+    void Draw() { QTest::mouseDClick(CodeBar(), Qt::LeftButton); }
+    // The random source answers with the last index and remembers how many were offered.
+    void DrawLast(int &aOffered)
+    {
+        FWindow->SetRandomSource([&aOffered](int aCount) {
+            aOffered = aCount;
+            return aCount - 1;
+        });
+        Draw();
+    }
+    void Trigger(const QString &aAction) { Find<QAction>(aAction)->trigger(); }
+
+private slots:
+    void init()
+    {
+        FStation = std::make_unique<TDrawStation>();
+        FStation->Exec(u"UPDATE FundraisingList SET Notes = ? WHERE FundRaisingName = ?"_s,
+                       {u"Édition 2025"_s, TDemoClub::FundRaising});
+        FStation->Exec(u"UPDATE FundraisingList SET Notes = 'Golf' WHERE FundRaisingID = 1"_s);
+        FStation->WriteSettings(TDemoClub::FundRaising);
+        FStation->CreateProgramObjects();
+        SetDrawRestrictions({});
+    }
+
+    void cleanup()
+    {
+        FWindow.reset();
+        FStation.reset();
+    }
+
+    void showLoadsTicketsAndPrizes();
+    void showRewritesTheSettingsWithTheServersFundRaising();
+    void showDisplaysTheFirstPrizesWinner();
+    void editionOfAnUnknownFundRaisingIsEmpty();
+    void arrowsStopAtBothEnds();
+    void typedTicket_data();
+    void typedTicket();
+    void codeFieldTakesDigitsOnly();
+    void numberTooLargeRecordsNothing();
+    void recordedZeroShowsNoWinner();
+    void drawPicksAmongPassingTicketsOnly();
+    void drawExcludesEarlierWinners();
+    void singlePassingTicketIsAlwaysDrawn();
+    void noPassingTicket();
+    void prizeWithAWinnerRefusesTheDraw_data();
+    void prizeWithAWinnerRefusesTheDraw();
+    void applySendsTheWinner();
+    void closeQuestion_data();
+    void closeQuestion();
+    void closeWithoutPendingWinnersAsksNothing();
+    void failedSendOnCloseKeepsTheWindowOpen();
+    void reloadWithPendingWinners_data();
+    void reloadWithPendingWinners();
+    void eraseCurrentWinner_data();
+    void eraseCurrentWinner();
+    void eraseAllWinners_data();
+    void eraseAllWinners();
+    void resetConnectionDeletesTheCaches();
+    void restrictionDialogEditsTheFlags();
+    void companyAndPhoneToggle();
+    void fullScreenFollowsTheMenuMark();
+    void failedReloadEndsTheBusyDisplay();
+};
+
+void TestMainRafflescope::showLoadsTicketsAndPrizes()
+{
+    OpenWindow();
+    QVERIFY(FWindow->Bound());
+    QCOMPARE(FWindow->windowTitle(), u"Quillora - Galadesk - Système d'affichage du tirage"_s);
+    QCOMPARE(FWindow->pos(), QPoint(0, 0));
+    QCOMPARE(Text(u"lblVersion"_s), u"["_s + uMainServices::GetExeFileVersion() + u"]"_s);
+    QCOMPARE(Text(u"lblClubName"_s), u"Club de service de Brenmoor"_s);
+    QCOMPARE(Text(u"lblEdition"_s), u"Édition 2025"_s);
+
+    // Club and fund raisings without cache, then the sold tickets and the prizes.
+    const QList<TLoggedRequest> loads = FStation->Server().Log().Entries(u"GetFDDataset"_s);
+    QStringList queries;
+    for (const TLoggedRequest &load : loads)
+        queries.append(load.Parameters.value(u"sqlQry"_s).toString());
+    QCOMPARE(queries.size(), 4);
+    QCOMPARE(queries.at(2),
+             u"SELECT * FROM Billets WHERE FundRaisingName = 'Souper d''automne 2025' AND Vendu = 1"_s);
+    QCOMPARE(
+        queries.at(3),
+        u"SELECT * FROM DrawLotsPrizes WHERE FundRaisingName = 'Souper d''automne 2025' ORDER BY PrizeNo"_s);
+    QVERIFY(QFile::exists(FStation->DataFolder() + u"Billets.mtb"_s));
+    QVERIFY(QFile::exists(FStation->DataFolder() + u"DrawLotsPrizes.mtb"_s));
+    QVERIFY(!QFile::exists(FStation->DataFolder() + u"ClubInfos.mtb"_s));
+    QVERIFY(!QFile::exists(FStation->DataFolder() + u"FundRaising.mtb"_s));
+    // The cached tickets are the sold ones, cancelled included.
+    TMemTable cached;
+    cached.LoadFromFile(FStation->DataFolder() + u"Billets.mtb"_s);
+    QCOMPARE(cached.RecordCount(), 270);
+
+    QCOMPARE(Text(u"lblTirage"_s), u"Tirage du prix #"_s);
+    QCOMPARE(Text(u"lblNo"_s), u"1"_s);
+    QCOMPARE(Text(u"lblTitle"_s), u"Séjour de deux nuits en auberge"_s);
+    QCOMPARE(Text(u"lblValue"_s), u"600"_s);
+    QCOMPARE(Text(u"lblFelicitation"_s), u"Félicitations à tous les gagnants"_s);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
+    QCOMPARE(Presence(), TWinnerDisplay::NoTicket);
+    QVERIFY(!ApplyShown());
+    QVERIFY(CodeBar()->hasFocus());
+    QVERIFY(OnlySold);
+    QVERIFY(FStation->Prompts().Records().isEmpty());
+}
+
+void TestMainRafflescope::showRewritesTheSettingsWithTheServersFundRaising()
+{
+    FStation->FreeProgramObjects();
+    FStation->WriteSettings(u"Tournoi de golf 2025"_s);
+    FStation->CreateProgramObjects();
+    OpenWindow();
+    QCOMPARE(ini::CurrentFundRaising, TDemoClub::FundRaising);
+    QCOMPARE(FStation->StoredSetting(u"Application"_s, u"CurrentFundRaising"_s), TDemoClub::FundRaising);
+    // The edition is the one of the fund raising the settings named at show.
+    QCOMPARE(Text(u"lblEdition"_s), u"Golf"_s);
+    QCOMPARE(Text(u"lblTitle"_s), u"Séjour de deux nuits en auberge"_s);
+}
+
+void TestMainRafflescope::showDisplaysTheFirstPrizesWinner()
+{
+    FStation->SetWinner(1, 271);
+    OpenWindow();
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0271"_s);
+    QCOMPARE(Text(u"lblWinner"_s), u"271"_s);
+    QCOMPARE(Presence(), TWinnerDisplay::Entered);
+    QVERIFY(!ApplyShown());
+}
+
+void TestMainRafflescope::editionOfAnUnknownFundRaisingIsEmpty()
+{
+    FStation->FreeProgramObjects();
+    FStation->WriteSettings(u"Levée inconnue"_s);
+    FStation->CreateProgramObjects();
+    OpenWindow();
+    QCOMPARE(Text(u"lblEdition"_s), QString());
+    QCOMPARE(Text(u"lblNo"_s), u"1"_s);
+}
+
+void TestMainRafflescope::arrowsStopAtBothEnds()
+{
+    FStation->SetWinner(8, 42);
+    OpenWindow();
+    Key(Qt::Key_Left);
+    QCOMPARE(Text(u"lblNo"_s), u"1"_s);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
+    Key(Qt::Key_Right);
+    QCOMPARE(Text(u"lblNo"_s), u"2"_s);
+    QCOMPARE(Text(u"lblTitle"_s), u"Panier gourmand"_s);
+    for (int move = 0; move < 6; ++move)
+        Key(Qt::Key_Right);
+    QCOMPARE(Text(u"lblNo"_s), u"8"_s);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0042"_s);
+    // At the last prize the prize stays and its winner is shown again.
+    FWindow->findChild<QLabel *>(u"lblTicketNumber1"_s)->clear();
+    Key(Qt::Key_Right);
+    QCOMPARE(Text(u"lblNo"_s), u"8"_s);
+    QCOMPARE(Text(u"lblTitle"_s), u"Bouteille de vin"_s);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0042"_s);
+    Key(Qt::Key_Left);
+    QCOMPARE(Text(u"lblNo"_s), u"7"_s);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
+    QCOMPARE(CodeBar()->cursorPosition(), 0);
+    QVERIFY(!ApplyShown());
+}
+
+void TestMainRafflescope::typedTicket_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("company");
+    QTest::addColumn<QColor>("presence");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("entered") << u"271"_s << 271 << u"0271"_s << u"Éric Fournier"_s << QString()
+                             << TWinnerDisplay::Entered << QString();
+    QTest::newRow("not entered, with company")
+        << u"42"_s << 42 << u"0042"_s << u"Nathalie Leblanc"_s << u"Quincaillerie Brenmoor"_s
+        << TWinnerDisplay::NotEntered << QString();
+    QTest::newRow("leading zeros") << u"0042"_s << 42 << u"0042"_s << u"Nathalie Leblanc"_s
+                                   << u"Quincaillerie Brenmoor"_s << TWinnerDisplay::NotEntered << QString();
+    QTest::newRow("not sold: unknown")
+        << u"5"_s << 5 << u"0000"_s << QString() << QString() << TWinnerDisplay::NoTicket << u"Code: NT"_s;
+    QTest::newRow("beyond the tickets") << u"12345"_s << 12345 << u"0000"_s << QString() << QString()
+                                        << TWinnerDisplay::NoTicket << u"Code: NT"_s;
+}
+
+void TestMainRafflescope::typedTicket()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, number);
+    QFETCH(QString, shown);
+    QFETCH(QString, name);
+    QFETCH(QString, company);
+    QFETCH(QColor, presence);
+    QFETCH(QString, message);
+    OpenWindow();
+    GoToPrize(3);
+    Type(typed);
+
+    QCOMPARE(Text(u"lblTicketNumber1"_s), shown);
+    QCOMPARE(Text(u"lblTicketName"_s), name);
+    QCOMPARE(Text(u"lblTicketCie"_s), company);
+    if (!name.isEmpty()) {
+        QCOMPARE(Text(u"lblTicketTel"_s), u"819-555-%1"_s.arg(number, 4, 10, QChar(u'0')));
+        QCOMPARE(Text(u"lblTicketVendeur"_s),
+                 FStation->Scalar(u"SELECT Vendeur FROM Billets WHERE BilletNo = ?"_s, {number}).toString());
+    }
+    QCOMPARE(Presence(), presence);
+    QCOMPARE(Text(u"lblMsg"_s), message);
+    // Recorded as the prize's winner, found or not, and waiting to be sent.
+    QCOMPARE(Text(u"lblNo"_s), u"3"_s);
+    QCOMPARE(LocalWinner(), QVariant(number));
+    QCOMPARE(Text(u"lblWinner"_s), QString::number(number));
+    QVERIFY(ApplyShown());
+    QVERIFY(CodeBar()->text().isEmpty());
+    QVERIFY(CodeBar()->hasFocus());
+    QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 0);
+    QVERIFY(FStation->Prompts().Records().isEmpty());
+
+    // Another number replaces it without a question.
+    Type(u"43"_s);
+    QCOMPARE(LocalWinner(), QVariant(43));
+    QCOMPARE(Text(u"lblMsg"_s), QString());
+    QVERIFY(FStation->Prompts().Records().isEmpty());
+}
+
+void TestMainRafflescope::codeFieldTakesDigitsOnly()
+{
+    OpenWindow();
+    QTest::keyClicks(CodeBar(), u"4a-2 x"_s);
+    QCOMPARE(CodeBar()->text(), u"42"_s);
+    // Enter on an empty field changes nothing.
+    CodeBar()->clear();
+    Key(Qt::Key_Return);
+    QVERIFY(LocalWinner().isNull());
+    QVERIFY(!ApplyShown());
+}
+
+void TestMainRafflescope::numberTooLargeRecordsNothing()
+{
+    OpenWindow();
+    Type(u"99999999999"_s);
+    QCOMPARE(Errors().size(), 1);
+    QVERIFY(Errors().first().contains(u"99999999999"_s));
+    QVERIFY(LocalWinner().isNull());
+    QVERIFY(!ApplyShown());
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
+}
+
+void TestMainRafflescope::recordedZeroShowsNoWinner()
+{
+    OpenWindow();
+    Type(u"0"_s);
+    QCOMPARE(LocalWinner(), QVariant(0));
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
+    QCOMPARE(Text(u"lblMsg"_s), QString());
+    QCOMPARE(Presence(), TWinnerDisplay::NoTicket);
+    QVERIFY(ApplyShown());
+}
+
+void TestMainRafflescope::drawPicksAmongPassingTicketsOnly()
+{
+    OpenWindow();
+    SetDrawRestrictions({true, true, true, false});
+    GoToPrize(2);
+    int offered = 0;
+    DrawLast(offered);
+
+    int passing = 0;
+    for (int number = 1; number <= 300; ++number)
+        passing += PaidWithStub(number) ? 1 : 0;
+    QCOMPARE(offered, passing);
+    QCOMPARE(ini::DrawnTicketNo, 299);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0299"_s);
+    QCOMPARE(Presence(), TWinnerDisplay::Entered);
+    QCOMPARE(LocalWinner(), QVariant(299));
+    QCOMPARE(Text(u"lblNo"_s), u"2"_s);
+    QVERIFY(ApplyShown());
+    QVERIFY(CodeBar()->text().isEmpty());
+    QVERIFY(!Billets().Filtered());
+    QCOMPARE(Billets().RecordCount(), 270);
+    QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 0);
+
+    // Every index the source may give is a passing ticket.
+    for (int index = 0; index < passing; index += 17) {
+        FStation->Prompts().QueueYesNo(true);
+        Trigger(u"mnuResetCurWinner"_s);
+        FWindow->SetRandomSource([index](int) { return index; });
+        Draw();
+        QVERIFY(PaidWithStub(ini::DrawnTicketNo));
+        QCOMPARE(LocalWinner(), QVariant(ini::DrawnTicketNo));
+    }
+}
+
+void TestMainRafflescope::drawExcludesEarlierWinners()
+{
+    FStation->SetWinner(5, 299);
+    FStation->SetWinner(7, 0);
+    OpenWindow();
+    SetDrawRestrictions({true, true, true, true});
+    int offered = 0;
+    DrawLast(offered);
+    // 299 has won already; a winner recorded as 0 excludes no ticket.
+    QCOMPARE(ini::DrawnTicketNo, 298);
+    QCOMPARE(LocalWinner(), QVariant(298));
+
+    // The same ticket may win again when earlier winners are not excluded.
+    SetDrawRestrictions({true, true, true, false});
+    GoToPrize(2);
+    int again = 0;
+    DrawLast(again);
+    QCOMPARE(again, offered + 1);
+    QCOMPARE(ini::DrawnTicketNo, 299);
+}
+
+void TestMainRafflescope::singlePassingTicketIsAlwaysDrawn()
+{
+    FStation->Exec(u"UPDATE Billets SET BilletPaye = 'False'"_s);
+    FStation->Exec(u"UPDATE Billets SET BilletPaye = 'True' WHERE BilletNo = 150"_s);
+    OpenWindow();
+    SetDrawRestrictions({true, false, true, false});
+    // With the window's own random source, seeded at show.
+    for (int prize = 1; prize <= 8; ++prize) {
+        GoToPrize(prize);
+        Draw();
+        QCOMPARE(LocalWinner(), QVariant(150));
+        QCOMPARE(Text(u"lblTicketNumber1"_s), u"0150"_s);
+    }
+    QVERIFY(Messages().isEmpty());
+}
+
+void TestMainRafflescope::noPassingTicket()
+{
+    FStation->Exec(u"UPDATE Billets SET TalonRemis = 'False'"_s);
+    OpenWindow();
+    GoToPrize(4);
+    Type(u"77"_s);
+    Key(Qt::Key_Left);
+    SetDrawRestrictions({true, true, false, false});
+    Draw();
+    QCOMPARE(Messages(), QStringList{NoTicket});
+    QVERIFY(!Billets().Filtered());
+    QCOMPARE(Billets().RecordCount(), 270);
+    QCOMPARE(Text(u"lblNo"_s), u"3"_s);
+    QVERIFY(LocalWinner().isNull());
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
+
+    QCOMPARE(Prizes().ChangeCount(), 1);
+}
+
+void TestMainRafflescope::prizeWithAWinnerRefusesTheDraw_data()
+{
+    QTest::addColumn<int>("winner");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ticket 42") << 42 << u"0042"_s;
+    QTest::newRow("recorded as 0") << 0 << u"0000"_s;
+}
+
+void TestMainRafflescope::prizeWithAWinnerRefusesTheDraw()
+{
+    QFETCH(int, winner);
+    QFETCH(QString, shown);
+    FStation->SetWinner(1, winner);
+    OpenWindow();
+    QCOMPARE(Text(u"lblTicketNumber1"_s), shown);
+    bool asked = false;
+    FWindow->SetRandomSource([&asked](int) {
+        asked = true;
+        return 0;
+    });
+    Draw();
+    QCOMPARE(Messages(), QStringList{AlreadyWon});
+    QVERIFY(!asked);
+    QCOMPARE(LocalWinner(), QVariant(winner));
+    QVERIFY(!ApplyShown());
+
+    // A drawn winner, even unsent, refuses a second draw.
+    FStation->Prompts().Clear();
+    GoToPrize(2);
+    Draw();
+    QVERIFY(asked);
+    const QVariant first = LocalWinner();
+    Draw();
+    QCOMPARE(Messages(), QStringList{AlreadyWon});
+    QCOMPARE(LocalWinner(), first);
+}
+
+void TestMainRafflescope::applySendsTheWinner()
+{
+    OpenWindow();
+    GoToPrize(3);
+    Type(u"42"_s);
+    QVERIFY(FStation->Winner(3).isNull());
+    QTest::mouseClick(Find<QToolButton>(u"sbutApplyToServer"_s), Qt::LeftButton);
+
+    const TLoggedRequest sent = FStation->Server().Log().Last(u"ApplyFDDatasetDelta"_s);
+    QCOMPARE(sent.ChangeSetTable, u"DRAWLOTSPRIZES"_s);
+    QCOMPARE(sent.ChangeRows.size(), 1);
+    QCOMPARE(sent.ChangeRows.first().RowState, u"Modified"_s);
+    QCOMPARE(sent.ChangeRows.first().Original.value(u"PrizeID"_s).toInt(), 3);
+    QCOMPARE(sent.ChangeRows.first().Current.value(u"WinnerBilletID"_s).toInt(), 42);
+    QCOMPARE(FStation->Winner(3), QVariant(42));
+    QVERIFY(FStation->Winner(2).isNull());
+    QVERIFY(!ApplyShown());
+    // The prizes are not reloaded by the send.
+    QCOMPARE(Text(u"lblNo"_s), u"3"_s);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0042"_s);
+}
+
+void TestMainRafflescope::closeQuestion_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes sends") << true;
+    QTest::newRow("no drops") << false;
+}
+
+void TestMainRafflescope::closeQuestion()
+{
+    QFETCH(bool, yes);
+    OpenWindow();
+    Type(u"42"_s);
+    FStation->Prompts().QueueYesNo(yes);
+    QVERIFY(FWindow->close());
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Question), QStringList{Question});
+    QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), yes ? 1 : 0);
+    QCOMPARE(FStation->Winner(1), yes ? QVariant(42) : QVariant());
+    QVERIFY(!FWindow->isVisible());
+}
+
+void TestMainRafflescope::closeWithoutPendingWinnersAsksNothing()
+{
+    OpenWindow();
+    QVERIFY(FWindow->close());
+    QVERIFY(FStation->Prompts().Records().isEmpty());
+    QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 0);
+}
+
+void TestMainRafflescope::failedSendOnCloseKeepsTheWindowOpen()
+{
+    OpenWindow();
+    Type(u"42"_s);
+    FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
+    FStation->Prompts().QueueYesNo(true);
+    QVERIFY(!FWindow->close());
+    QCOMPARE(Errors().size(), 1);
+    QVERIFY(FWindow->isVisible());
+    QVERIFY(ApplyShown());
+    QVERIFY(FStation->Winner(1).isNull());
+
+    FStation->Prompts().QueueYesNo(true);
+    QVERIFY(FWindow->close());
+    QCOMPARE(FStation->Winner(1), QVariant(42));
+}
+
+void TestMainRafflescope::reloadWithPendingWinners_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes sends, then reloads") << true;
+    QTest::newRow("no drops, then reloads") << false;
+}
+
+void TestMainRafflescope::reloadWithPendingWinners()
+{
+    QFETCH(bool, yes);
+    OpenWindow();
+    GoToPrize(2);
+    Type(u"42"_s);
+    const int loads = Requests(u"GetFDDataset"_s);
+    FStation->Prompts().QueueYesNo(yes);
+    QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
+
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Question), QStringList{Question});
+    QCOMPARE(FStation->Winner(2), yes ? QVariant(42) : QVariant());
+    QCOMPARE(Requests(u"GetFDDataset"_s), loads + 2);
+    QVERIFY(!ApplyShown());
+    // The reload makes the first prize current and leaves the panel alone.
+    QCOMPARE(Text(u"lblNo"_s), u"1"_s);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0042"_s);
+    GoToPrize(2);
+    QCOMPARE(LocalWinner(), yes ? QVariant(42) : QVariant());
+    QCOMPARE(Prizes().ChangeCount(), 0);
+
+    // Nothing waits now: the next reload asks nothing.
+    FStation->Prompts().Clear();
+    QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
+    QVERIFY(FStation->Prompts().Records().isEmpty());
+}
+
+void TestMainRafflescope::eraseCurrentWinner_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+void TestMainRafflescope::eraseCurrentWinner()
+{
+    QFETCH(bool, yes);
+    FStation->SetWinner(1, 42);
+    OpenWindow();
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0042"_s);
+    FStation->Prompts().QueueYesNo(yes);
+    Trigger(u"mnuResetCurWinner"_s);
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Question),
+             QStringList{u"Etes-vous sur de vouloir supprimer le gagnant pour ce prix ?"_s});
+    QCOMPARE(LocalWinner().isNull(), yes);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), yes ? u"0000"_s : u"0042"_s);
+    QCOMPARE(ApplyShown(), yes);
+    // Nothing is sent before the operator sends.
+    QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 0);
+    if (yes) {
+        QTest::mouseClick(Find<QToolButton>(u"sbutApplyToServer"_s), Qt::LeftButton);
+        QVERIFY(FStation->Winner(1).isNull());
+    }
+}
+
+void TestMainRafflescope::eraseAllWinners_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("erased");
+    QTest::addColumn<bool>("reloaded");
+    const QString refusal = u"Vous n'avez pas les droits pour effectuer cette opération, demandez a votre "
+                            u"gestionnaire de levée de fond."_s;
+    QTest::newRow("-1: unknown") << u"Bruno Gagnon/faux"_s << u"Usager/mot de passe, non valide !"_s << false
+                                 << false;
+    QTest::newRow("2: allowed") << u"Bruno Gagnon/demo"_s << QString() << true << true;
+    QTest::newRow("5: refused") << u"François Gauthier/demo"_s << refusal << false << true;
+}
+
+void TestMainRafflescope::eraseAllWinners()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, message);
+    QFETCH(bool, erased);
+    QFETCH(bool, reloaded);
+    FStation->SetWinner(1, 42);
+    FStation->SetWinner(4, 271);
+    // Another fund raising's winners are never touched.
+    FStation->Exec(u"INSERT INTO DrawLotsPrizes (PrizeID, FundRaisingName, PrizeNo, DisplayedText, "
+                   u"WinnerBilletID) VALUES (90, 'Tournoi de golf 2025', 1, 'Bâton', 12)"_s);
+    OpenWindow();
+    GoToPrize(4);
+    const int loads = Requests(u"GetFDDataset"_s);
+
+    FStation->Prompts().QueueInput(answer);
+    Trigger(u"mnuResetAllWinner"_s);
+
+    const TPromptRecord asked = FStation->Prompts().Records().value(0);
+    QCOMPARE(asked.Kind, TPromptKind::Input);
+    QCOMPARE(asked.Caption, u"Mise a zéro des gagnants"_s);
+    QVERIFY(asked.Masked);
+    QCOMPARE(Messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(Requests(u"ExecuteQry"_s), erased ? 1 : 0);
+    if (erased)
+        QCOMPARE(
+            FStation->Server().Log().Last(u"ExecuteQry"_s).Parameters.value(u"sqlQry"_s).toString(),
+            u"UPDATE DrawLotsPrizes SET WinnerBilletID = null WHERE FundRaisingName = 'Souper d''automne "
+            u"2025'"_s);
+    QCOMPARE(FStation->Winner(1).isNull(), erased);
+    QCOMPARE(FStation->Winner(4).isNull(), erased);
+    QCOMPARE(FStation->Scalar(u"SELECT WinnerBilletID FROM DrawLotsPrizes WHERE PrizeID = 90"_s).toInt(), 12);
+    QCOMPARE(Requests(u"GetFDDataset"_s), loads + (reloaded ? 2 : 0));
+    QCOMPARE(Text(u"lblNo"_s), reloaded ? u"1"_s : u"4"_s);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), reloaded ? u"0000"_s : u"0271"_s);
+}
+
+void TestMainRafflescope::resetConnectionDeletesTheCaches()
+{
+    OpenWindow();
+    const QString tickets = FStation->DataFolder() + u"Billets.mtb"_s;
+    const QString prizes = FStation->DataFolder() + u"DrawLotsPrizes.mtb"_s;
+    const QString other = FStation->DataFolder() + u"Members.mtb"_s;
+    QVERIFY(QFile(other).open(QIODevice::WriteOnly));
+    QVERIFY(QFile::exists(tickets) && QFile::exists(prizes));
+    Trigger(u"mnuResetConnection"_s);
+    QVERIFY(!QFile::exists(tickets));
+    QVERIFY(!QFile::exists(prizes));
+    QVERIFY(!QFile::exists(FStation->SettingsPath()));
+    QVERIFY(QFile::exists(other));
+    QCOMPARE(Messages(), QStringList{u"La connection a été effacer, veuillez relancer l'application."_s});
+    QVERIFY(uMainServices::TerminationRequested());
+}
+
+void TestMainRafflescope::restrictionDialogEditsTheFlags()
+{
+    OpenWindow();
+    SetDrawRestrictions({true, false, false, false});
+    TDrawRestrictions shown;
+    QString caption;
+    // Inside the modal loop: read the switches, turn three over, close with "Fermer".
+    QTimer::singleShot(0, this, [&] {
+        QVERIFY(frmAlmostRandomDraw != nullptr);
+        caption = frmAlmostRandomDraw->windowTitle();
+        shown = frmAlmostRandomDraw->Restrictions();
+        for (const QString &name : {u"Switch_saled"_s, u"Switch_stub"_s, u"Switch_IncludeAlreadyWinner"_s})
+            QTest::mouseClick(frmAlmostRandomDraw->findChild<QAbstractButton *>(name), Qt::LeftButton);
+        auto *close = frmAlmostRandomDraw->findChild<QAbstractButton *>(u"butCancel"_s);
+        QCOMPARE(close->text(), u"Fermer"_s);
+        QTest::mouseClick(close, Qt::LeftButton);
+    });
+    Trigger(u"mnuAlmostRandomSettings"_s);
+    QCOMPARE(caption, u"Tirage pseudo aléatoire"_s);
+    QCOMPARE(shown, (TDrawRestrictions{true, false, false, false}));
+    QCOMPARE(CurrentDrawRestrictions(), (TDrawRestrictions{false, true, false, true}));
+    QVERIFY(frmAlmostRandomDraw == nullptr);
+
+    // The close box keeps the switches too.
+    QTimer::singleShot(0, this, [&] {
+        QTest::mouseClick(frmAlmostRandomDraw->findChild<QAbstractButton *>(u"Switch_paid"_s),
+                          Qt::LeftButton);
+        frmAlmostRandomDraw->close();
+    });
+    Trigger(u"mnuAlmostRandomSettings"_s);
+    QCOMPARE(CurrentDrawRestrictions(), (TDrawRestrictions{false, true, true, true}));
+}
+
+void TestMainRafflescope::companyAndPhoneToggle()
+{
+    OpenWindow();
+    Type(u"42"_s);
+    QLabel *company = Find(u"lblTicketCie"_s);
+    QLabel *phone = Find(u"lblTicketTel"_s);
+    QVERIFY(company->isVisible() && phone->isVisible());
+    QTest::mouseDClick(Find(u"lblC"_s), Qt::LeftButton);
+    QVERIFY(!company->isVisible());
+    QVERIFY(phone->isVisible());
+    QTest::mouseDClick(Find(u"lblT"_s), Qt::LeftButton);
+    QVERIFY(!phone->isVisible());
+    // It lasts across tickets until it is turned over again.
+    Type(u"43"_s);
+    QVERIFY(!company->isVisible());
+    QTest::mouseDClick(Find(u"lblC"_s), Qt::LeftButton);
+    QVERIFY(company->isVisible());
+    QCOMPARE(company->text(), QString());
+}
+
+void TestMainRafflescope::fullScreenFollowsTheMenuMark()
+{
+    OpenWindow();
+    QAction *fullScreen = Find<QAction>(u"mnuFullScreen"_s);
+    QVERIFY(!fullScreen->isChecked());
+    fullScreen->trigger();
+    QVERIFY(fullScreen->isChecked());
+    QVERIFY(FWindow->windowState().testFlag(Qt::WindowFullScreen));
+    fullScreen->trigger();
+    QVERIFY(!FWindow->windowState().testFlag(Qt::WindowFullScreen));
+}
+
+void TestMainRafflescope::failedReloadEndsTheBusyDisplay()
+{
+    OpenWindow();
+    FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
+    QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
+    QCOMPARE(Errors().size(), 1);
+    QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
+    const auto *effect =
+        qobject_cast<QGraphicsOpacityEffect *>(Find<QWidget>(u"ScaledLayout1"_s)->graphicsEffect());
+    QVERIFY(effect == nullptr || qFuzzyCompare(effect->opacity(), 1.0));
+    // Without tickets a typed number is unknown, and the keys still work.
+    Type(u"42"_s);
+    QCOMPARE(Text(u"lblMsg"_s), u"Code: NT"_s);
+    QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
+}
+
+QTEST_MAIN(TestMainRafflescope)
+#include "tst_uMainRafflescope.moc"
