@@ -1,8 +1,12 @@
 #include "apps/wicketeer/uMainWicketeer.h"
 
+#include "apps/wicketeer/TBigLogoFile.h"
 #include "apps/wicketeer/TCodebarInput.h"
+#include "apps/wicketeer/TTicketFilter.h"
+#include "apps/wicketeer/TTicketGridModel.h"
 #include "apps/wicketeer/TTicketHolder.h"
 #include "apps/wicketeer/TTicketStatus.h"
+#include "apps/wicketeer/uSaleTicket.h"
 #include "core/clubdata/TClubSql.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
@@ -13,7 +17,11 @@
 #include "platform/ui/TMemTableModel.h"
 #include "ui_uMainWicketeer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
@@ -28,7 +36,7 @@ TMainForm *MainForm = nullptr;
 
 namespace {
 
-const QString PictureSettingsFile = u"WicketeerImage.INI"_s;
+const QString &PictureSettingsFile = TBigLogoFile::PictureSettingsFile;
 
 // A white letter on a coloured disc, bold, a little smaller than the disc.
 void DrawDiscLetter(QPainter &aPainter, const QRectF &aDisc, const QColor &aColour, const QString &aLetter)
@@ -146,6 +154,25 @@ void TMainForm::ConnectHandlers()
             Guarded([this] { mnuResetConnectionClick(); }));
     // mnuEconoBandWidth is a check item: the action turns its mark over itself, and every
     // validation reads it.
+
+    connect(FUi->cmdManuel, &QPushButton::clicked, this, Guarded([this] { cmdManuelClick(); }));
+    connect(FUi->cmdAutomatique, &QPushButton::clicked, this, Guarded([this] { cmdAutomatiqueClick(); }));
+    connect(FUi->cmdClearFilter, &QPushButton::clicked, this, Guarded([this] { ClearFilters(); }));
+    for (QLineEdit *filter : {FUi->txtNomComplet, FUi->txtCompagnie, FUi->txtTel, FUi->txtVendeur})
+        filter->installEventFilter(this);
+    connect(FUi->cboVendeur, &QComboBox::activated, this,
+            Guarded([this](int aIndex) { cboVendeurChange(aIndex); }));
+    connect(FUi->chkCtrl, &QCheckBox::clicked, this,
+            Guarded([this](bool bChecked) { chkCtrlClick(bChecked); }));
+    connect(FUi->grdBillet, &QTableView::doubleClicked, this, Guarded([this] { grdBilletDblClick(); }));
+    connect(FUi->mnuEraseEntry, &QAction::triggered, this, Guarded([this] { mnuEraseEntryClick(); }));
+    connect(FUi->cmdSaleTicket, &QPushButton::clicked, this, Guarded([this] { cmdSaleTicketClick(); }));
+    connect(FUi->mnuResetAllEntry, &QAction::triggered, this, Guarded([this] { mnuResetAllEntryClick(); }));
+    connect(FUi->mnuBigLogo, &QAction::triggered, this, Guarded([this] { mnuBigLogoClick(); }));
+    connect(FUi->sbutBigLogo, &QPushButton::clicked, this, Guarded([this] { mnuBigLogoClick(); }));
+    connect(FUi->mnuEraseBigLogo, &QAction::triggered, this, Guarded([this] { mnuEraseBigLogoClick(); }));
+    connect(FUi->MenuItem1, &QAction::triggered, this, Guarded([this] { MenuItem1Click(); }));
+    connect(FUi->mnuClearMask, &QAction::triggered, this, Guarded([this] { mnuClearMaskClick(); }));
 }
 
 void TMainForm::FormCreate()
@@ -158,6 +185,7 @@ void TMainForm::FormCreate()
         return;
     FBound = true;
     BindSellers();
+    BindTickets();
     LoadBigLogo();
 }
 
@@ -201,6 +229,10 @@ bool TMainForm::eventFilter(QObject *aWatched, QEvent *aEvent)
             RunGuarded([this] { txtCodebarKeyDown(); });
             return true;
         }
+    } else if (aEvent->type() == QEvent::KeyRelease &&
+               (aWatched == FUi->txtNomComplet || aWatched == FUi->txtCompagnie || aWatched == FUi->txtTel ||
+                aWatched == FUi->txtVendeur)) {
+        RunGuarded([this] { txtNomCompletKeyUp(); });
     } else if (aWatched == FUi->imgBigLogo && aEvent->type() == QEvent::Resize) {
         ShowBigLogo();
     }
@@ -317,4 +349,283 @@ void TMainForm::ShowBusy(qreal aOpacity)
 void TMainForm::HideBusy()
 {
     FBusy->HideBusy();
+}
+
+// ---- Manual mode -----------------------------------------------------------------------
+
+void TMainForm::BindTickets()
+{
+    auto *tickets = new TMemTableModel(Cohortdesk->FDMemTableBillets, this);
+    FTicketGrid = new TTicketGridModel(this);
+    FTicketGrid->setSourceModel(tickets);
+    QTableView *grid = FUi->grdBillet;
+    grid->setModel(FTicketGrid);
+    grid->setWordWrap(true);
+    // Every load gives the grid the columns of the answer: the grid's own are laid out again.
+    connect(FTicketGrid, &QAbstractItemModel::modelReset, this, [this] { ApplyGridColumns(); });
+    connect(FTicketGrid, &QAbstractItemModel::layoutChanged, this, [this] { ApplyGridColumns(); });
+    // The selected row is the ticket table's current row, as the erase remembers it.
+    connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [](const QModelIndex &aCurrent) {
+                TMemTable &table = *Cohortdesk->FDMemTableBillets;
+                if (aCurrent.isValid() && table.Active() && aCurrent.row() != table.CurrentIndex())
+                    table.SetCurrentIndex(aCurrent.row());
+            });
+    ApplyGridColumns();
+}
+
+void TMainForm::ApplyGridColumns()
+{
+    QHeaderView *header = FUi->grdBillet->horizontalHeader();
+    for (int column = 0; column < FTicketGrid->columnCount(); ++column)
+        header->setSectionHidden(column, true);
+    const QList<TTicketGridModel::TColumn> &columns = TTicketGridModel::Columns();
+    for (int position = 0; position < columns.size(); ++position) {
+        const int column = FTicketGrid->SourceColumn(position);
+        if (column < 0)
+            continue;
+        header->setSectionHidden(column, false);
+        header->moveSection(header->visualIndex(column), position);
+        header->resizeSection(column, columns.at(position).Width);
+    }
+}
+
+void TMainForm::cmdManuelClick()
+{
+    RefreshDB();
+    SwitchToManualMode();
+}
+
+void TMainForm::cmdAutomatiqueClick()
+{
+    SwitchToAutomaticMode();
+}
+
+void TMainForm::SwitchToManualMode()
+{
+    ShowBusy(0.5);
+    const auto hideBusy = qScopeGuard([this] { HideBusy(); });
+    FUi->cmdAutomatique->setEnabled(true);
+    FUi->txtCodebar->hide();
+    FUi->txtCodebar->setEnabled(false);
+    FUi->Panel1->hide();
+    FUi->cmdManuel->setEnabled(false);
+    for (QWidget *control :
+         {static_cast<QWidget *>(FUi->grdBillet), static_cast<QWidget *>(FUi->txtNomComplet),
+          static_cast<QWidget *>(FUi->txtCompagnie), static_cast<QWidget *>(FUi->txtTel),
+          static_cast<QWidget *>(FUi->txtVendeur), static_cast<QWidget *>(FUi->cboVendeur),
+          static_cast<QWidget *>(FUi->cmdClearFilter)})
+        control->setEnabled(true);
+    FUi->chkCtrl->show();
+    FUi->txtNomComplet->setFocus();
+    FUi->recSousLogo->hide();
+}
+
+void TMainForm::SwitchToAutomaticMode()
+{
+    FUi->cmdAutomatique->setEnabled(false);
+    FUi->txtCodebar->show();
+    FUi->txtCodebar->setEnabled(true);
+    FUi->Panel1->show();
+    FUi->cmdManuel->setEnabled(true);
+    for (QWidget *control :
+         {static_cast<QWidget *>(FUi->grdBillet), static_cast<QWidget *>(FUi->txtNomComplet),
+          static_cast<QWidget *>(FUi->txtCompagnie), static_cast<QWidget *>(FUi->txtTel),
+          static_cast<QWidget *>(FUi->txtVendeur), static_cast<QWidget *>(FUi->cboVendeur),
+          static_cast<QWidget *>(FUi->cmdClearFilter)})
+        control->setEnabled(false);
+    FUi->chkCtrl->hide();
+    FUi->recSousLogo->show();
+    ClearFilters();
+    ShowTicketDisplay(TTicketDisplay());
+    FUi->txtCodebar->clear();
+    FUi->txtCodebar->setFocus();
+}
+
+void TMainForm::ClearFilters()
+{
+    for (QLineEdit *filter : {FUi->txtNomComplet, FUi->txtTel, FUi->txtCompagnie, FUi->txtVendeur})
+        filter->clear();
+    FUi->chkCtrl->setChecked(true);
+    TMemTable &tickets = *Cohortdesk->FDMemTableBillets;
+    tickets.SetFiltered(false);
+    tickets.SetFilter(QString());
+    RefreshDB();
+    FUi->txtNomComplet->setFocus();
+}
+
+void TMainForm::ApplyFilters()
+{
+    TMemTable &tickets = *Cohortdesk->FDMemTableBillets;
+    tickets.SetFilter(TTicketFilter::Build(FUi->chkCtrl->isChecked(), FUi->txtVendeur->text(),
+                                           FUi->txtNomComplet->text(), FUi->txtCompagnie->text(),
+                                           FUi->txtTel->text()));
+    tickets.SetFiltered(true);
+}
+
+void TMainForm::txtNomCompletKeyUp()
+{
+    ApplyFilters();
+}
+
+void TMainForm::cboVendeurChange(int aIndex)
+{
+    FUi->txtVendeur->setText(aIndex >= 0 ? FUi->cboVendeur->itemText(aIndex) : QString());
+    ApplyFilters();
+}
+
+void TMainForm::chkCtrlClick(bool bChecked)
+{
+    // The typed filters apply again at the next key release in one of their fields.
+    TMemTable &tickets = *Cohortdesk->FDMemTableBillets;
+    tickets.SetFilter(TTicketFilter::ControlFilter(bChecked));
+    tickets.SetFiltered(true);
+    RefreshDB();
+}
+
+int TMainForm::SelectedRow() const
+{
+    const QModelIndexList rows = FUi->grdBillet->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+void TMainForm::SelectCurrentTicket()
+{
+    const TMemTable &tickets = *Cohortdesk->FDMemTableBillets;
+    if (tickets.Active() && tickets.RecNo() > 0)
+        FUi->grdBillet->selectRow(tickets.CurrentIndex());
+}
+
+void TMainForm::grdBilletDblClick()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    if (FTicketGrid->IsEntered(row)) {
+        Prompts().ShowMessage(u"Ce client est déja entré !"_s);
+        return;
+    }
+    const int billetNo =
+        TCodebarInput::TicketNumber(FTicketGrid->Cell(row, TTicketGridModel::BilletNoColumn).toString());
+    SwitchToAutomaticMode();
+    ValidateTicket(billetNo);
+}
+
+void TMainForm::mnuEraseEntryClick()
+{
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    EraseTicketEntry(
+        TCodebarInput::TicketNumber(FTicketGrid->Cell(row, TTicketGridModel::BilletNoColumn).toString()));
+}
+
+void TMainForm::EraseTicketEntry(int aBilletNo)
+{
+    TMemTable &tickets = *Cohortdesk->FDMemTableBillets;
+    const int recNo = tickets.RecNo();
+    {
+        ShowTicketDisplay(TTicketDisplay());
+        FUi->txtCodebar->setEnabled(false);
+        ShowBusy(0.3);
+        const auto restore = qScopeGuard([this] {
+            FUi->txtCodebar->setEnabled(true);
+            HideBusy();
+            FUi->txtCodebar->setFocus();
+        });
+        const bool econo = EconoBandwidth();
+        const int count = Cohortdesk->EraseEntry(aBilletNo, econo);
+        if (!econo)
+            ShowPresenceCount(count);
+    }
+    RefreshDB();
+    if (recNo > 0 && recNo <= tickets.RecordCount()) {
+        tickets.SetRecNo(recNo);
+        SelectCurrentTicket();
+    }
+}
+
+// ---- Sale at the door ------------------------------------------------------------------
+
+void TMainForm::cmdSaleTicketClick()
+{
+    TfrmSaleTicket dialog(this);
+    const auto focusCode = qScopeGuard([this] { FUi->txtCodebar->setFocus(); });
+    dialog.exec();
+    if (dialog.UserChoice != 1)
+        return;
+    const TSaleTicketEntries sale = dialog.Entries();
+    // A number too large for a ticket stops here, before anything is sent.
+    const int billetNo = TCodebarInput::TicketNumber(sale.No);
+    ShowBusy(0.3);
+    const auto hideBusy = qScopeGuard([this] { HideBusy(); });
+    const int count = Cohortdesk->AddTicketEntry(billetNo, sale.Nom, sale.Compagnie, sale.Telephone,
+                                                 sale.Couriel, sale.Vendeur);
+    if (count > 0)
+        ShowPresenceCount(count);
+}
+
+// ---- Administration menus and the big picture -------------------------------------------
+
+void TMainForm::mnuResetAllEntryClick()
+{
+    const uMainServices::TOperatorRights rights =
+        uMainServices::CheckOperatorRights(u"Mise a zéro des entrées"_s);
+    if (rights == uMainServices::TOperatorRights::Invalid)
+        return;
+    if (rights == uMainServices::TOperatorRights::Allowed) {
+        Cohortdesk->ResetAllEntry();
+        TTicketDisplay blank;
+        blank.Number = uMainServices::FormatZeroPadded(0, 4);
+        blank.TableLog = FUi->lblTableLog->text(); // the reset leaves the table line alone
+        ShowTicketDisplay(blank);
+    }
+    RefreshDB();
+}
+
+void TMainForm::mnuBigLogoClick()
+{
+    const std::optional<QString> chosen = Prompts().ChooseOpenFile(
+        u"Open Image"_s, QString(), u"Image file (*.jpeg *.jpg *.png *.bmp *.gif *.tiff);;Any file (*.*)"_s);
+    if (!chosen)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restoreCursor = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    TBigLogoFile::CheckName(QFileInfo(*chosen).fileName());
+    // Read before anything is replaced: a file that is no picture leaves the current one.
+    const QPixmap picture(*chosen);
+    if (picture.isNull())
+        throw EInOutError(u"Impossible de charger l'image %1"_s.arg(QDir::toNativeSeparators(*chosen)));
+    ini::ImagePath = TBigLogoFile::Install(*chosen, ini::DataFolder, ini::ImagePath);
+    FBigLogo = picture;
+    ShowBigLogo();
+    ini::WriteImageIni(ini::DataFolder + PictureSettingsFile);
+    FUi->sbutBigLogo->hide();
+}
+
+void TMainForm::mnuEraseBigLogoClick()
+{
+    FBigLogo = QPixmap();
+    FUi->imgBigLogo->clear();
+    TBigLogoFile::Erase(ini::ImagePath, ini::DataFolder);
+    ini::ImagePath.clear();
+    const QString settings = ini::DataFolder + PictureSettingsFile;
+    if (QFile::exists(settings) && !QFile::remove(settings))
+        throw EInOutError(u"Impossible d'effacer le fichier %1"_s.arg(QDir::toNativeSeparators(settings)));
+    FUi->sbutBigLogo->show();
+}
+
+void TMainForm::MenuItem1Click()
+{
+    const std::optional<QString> mask =
+        Prompts().InputText(u"Masque d'entrée"_s, u"Entrez votre masque d'entrée :"_s, ini::InputMask, false);
+    if (mask)
+        ini::InputMask = *mask;
+    RefreshDB();
+}
+
+void TMainForm::mnuClearMaskClick()
+{
+    ini::InputMask.clear();
+    RefreshDB();
 }

@@ -9,6 +9,7 @@
 
 class QMenu;
 class TMemTableModel;
+class TTicketGridModel;
 namespace Ui {
 class TMainForm;
 }
@@ -46,6 +47,36 @@ private:
     void sbutRefreshClick();
     void txtCodebarKeyDown();
     void mnuResetConnectionClick();
+
+    // Manual mode: the ticket grid, its filters and the entry erase.
+    void BindTickets();
+    void ApplyGridColumns();
+    void cmdManuelClick();
+    void cmdAutomatiqueClick();
+    void SwitchToManualMode();
+    void SwitchToAutomaticMode();
+    void ClearFilters();
+    void ApplyFilters();
+    void txtNomCompletKeyUp();
+    void cboVendeurChange(int aIndex);
+    void chkCtrlClick(bool bChecked);
+    void grdBilletDblClick();
+    void mnuEraseEntryClick();
+    void EraseTicketEntry(int aBilletNo);
+    // The grid row the operator selected, or -1.
+    int SelectedRow() const;
+    // The ticket table's cursor shown as the grid's selected row.
+    void SelectCurrentTicket();
+
+    // The sale at the door.
+    void cmdSaleTicketClick();
+
+    // Administration menus and the big picture.
+    void mnuResetAllEntryClick();
+    void mnuBigLogoClick();
+    void mnuEraseBigLogoClick();
+    void MenuItem1Click();
+    void mnuClearMaskClick();
     void ValidateTicket(int aBilletNo);
     void ShowPresenceCount(int aCount);
     void ShowTicketDisplay(const TTicketDisplay &aDisplay);
@@ -60,6 +91,7 @@ private:
     QMenu *PopupMenu1 = nullptr;
     QMenu *PopupMenu_GridManuel = nullptr;
     TMemTableModel *FSellers = nullptr;
+    TTicketGridModel *FTicketGrid = nullptr;
     QPixmap FBigLogo;
     bool FBound = false;
     bool FShown = false;

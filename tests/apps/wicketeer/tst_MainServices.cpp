@@ -2,6 +2,7 @@
 // start-up binding, first run, the operator rights check and Reset Connection.
 #include "TDoorStation.h"
 
+#include "core/settings/uChooseClubDesktop.h"
 #include "core/settings/uINIOperation.h"
 #include "core/settings/uMainServices.h"
 #include "core/settings/uZIDovaroClient.h"
@@ -10,10 +11,12 @@
 #include "platform/version/TVersion.h"
 #include "testserver/TRequestLog.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 using uMainServices::TOperatorRights;
@@ -96,15 +99,23 @@ private slots:
         QCOMPARE(FStation->Server().Log().Count(), 0);
     }
 
-    void firstRunAnsweredYesWithoutClubChooser()
+    void firstRunAnsweredYesThenClubChooserClosed()
     {
+        // Yes opens the club chooser; closing it without a club ends the program.
         FStation->Prompts().QueueYesNo(true);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&poll] {
+            auto *chooser = qobject_cast<TfrmChooseClub *>(QApplication::activeModalWidget());
+            if (chooser == nullptr)
+                return;
+            poll.stop();
+            chooser->reject();
+        });
+        poll.start(10);
         QVERIFY(!Bind());
         QVERIFY(uMainServices::TerminationRequested());
         QVERIFY(!QFile::exists(FStation->SettingsPath()));
-        const QStringList messages = FStation->Prompts().Texts(TPromptKind::Message);
-        QCOMPARE(messages.size(), 1);
-        QVERIFY(messages.first().contains(u"Aucun club"_s));
+        QVERIFY(FStation->Prompts().Texts(TPromptKind::Message).isEmpty());
     }
 
     void unreachableServerRaises()
