@@ -156,6 +156,7 @@ private slots:
     void eraseCurrentWinner();
     void eraseAllWinners_data();
     void eraseAllWinners();
+    void eraseAllWinnersDropsThoseWaiting();
     void resetConnectionDeletesTheCaches();
     void restrictionDialogEditsTheFlags();
     void companyAndPhoneToggle();
@@ -169,6 +170,9 @@ void TestMainRafflescope::showLoadsTicketsAndPrizes()
     QVERIFY(FWindow->Bound());
     QCOMPARE(FWindow->windowTitle(), u"Quillora - Galadesk - Système d'affichage du tirage"_s);
     QCOMPARE(FWindow->pos(), QPoint(0, 0));
+    QCOMPARE(FWindow->size(), QSize(1135, 760));
+    QVERIFY(FWindow->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!FWindow->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(Text(u"lblVersion"_s), u"["_s + uMainServices::GetExeFileVersion() + u"]"_s);
     QCOMPARE(Text(u"lblClubName"_s), u"Club de service de Brenmoor"_s);
     QCOMPARE(Text(u"lblEdition"_s), u"Édition 2025"_s);
@@ -670,6 +674,20 @@ void TestMainRafflescope::eraseAllWinners()
     QCOMPARE(Text(u"lblTicketNumber1"_s), reloaded ? u"0000"_s : u"0271"_s);
 }
 
+void TestMainRafflescope::eraseAllWinnersDropsThoseWaiting()
+{
+    OpenWindow();
+    Type(u"42"_s);
+    FStation->Prompts().QueueInput(u"Bruno Gagnon/demo"_s);
+    Trigger(u"mnuResetAllWinner"_s);
+    // Every winner is erased, the one waiting too: nothing is offered for sending.
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Question), QStringList());
+    QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 0);
+    QVERIFY(FStation->Winner(1).isNull());
+    QVERIFY(LocalWinner().isNull());
+    QVERIFY(!ApplyShown());
+}
+
 void TestMainRafflescope::resetConnectionDeletesTheCaches()
 {
     OpenWindow();
@@ -693,10 +711,14 @@ void TestMainRafflescope::restrictionDialogEditsTheFlags()
     SetDrawRestrictions({true, false, false, false});
     TDrawRestrictions shown;
     QString caption;
+    QSize size;
+    bool tool = false;
     // Inside the modal loop: read the switches, turn three over, close with "Fermer".
     QTimer::singleShot(0, this, [&] {
         QVERIFY(frmAlmostRandomDraw != nullptr);
         caption = frmAlmostRandomDraw->windowTitle();
+        size = frmAlmostRandomDraw->size();
+        tool = frmAlmostRandomDraw->windowFlags().testFlag(Qt::Tool);
         shown = frmAlmostRandomDraw->Restrictions();
         for (const QString &name : {u"Switch_saled"_s, u"Switch_stub"_s, u"Switch_IncludeAlreadyWinner"_s})
             QTest::mouseClick(frmAlmostRandomDraw->findChild<QAbstractButton *>(name), Qt::LeftButton);
@@ -706,6 +728,8 @@ void TestMainRafflescope::restrictionDialogEditsTheFlags()
     });
     Trigger(u"mnuAlmostRandomSettings"_s);
     QCOMPARE(caption, u"Tirage pseudo aléatoire"_s);
+    QCOMPARE(size, QSize(238, 287));
+    QVERIFY(tool);
     QCOMPARE(shown, (TDrawRestrictions{true, false, false, false}));
     QCOMPARE(CurrentDrawRestrictions(), (TDrawRestrictions{false, true, false, true}));
     QVERIFY(frmAlmostRandomDraw == nullptr);
