@@ -1,5 +1,6 @@
 #include "core/settings/uMainServices.h"
 
+#include "core/settings/uChooseClubDesktop.h"
 #include "core/settings/uINIOperation.h"
 #include "core/settings/uQVMngtClient.h"
 #include "core/settings/uZIDovaroClient.h"
@@ -95,19 +96,19 @@ bool InitClubConnection(QWidget *aMainWindow, QLabel *aVersionLabel)
 
 bool RunFirstRunBinding(QWidget *aMainWindow)
 {
-    Q_UNUSED(aMainWindow) // the owner of the club chooser
     const QString question = u"Fichier INI non trouvé !\nVoulez-vous créer "_s +
                              QFileInfo(ini::IniFilePath).fileName() + u" maintenant ?"_s;
     if (!Prompts().AskYesNo(question)) {
         TerminateApplication();
         return false;
     }
-    // This version cannot bind a club yet: the program says so and ends.
-    Prompts().ShowMessage(u"Aucun club n'est lié à ce poste et le choix du club "
-                          u"n'est pas disponible dans cette "
-                          u"version.\nLe programme va se fermer."_s);
-    TerminateApplication();
-    return false;
+    // Only a written settings file lets start-up go on; any other close of the chooser
+    // ends the program.
+    if (!TfrmChooseClub::Execute(aMainWindow)) {
+        TerminateApplication();
+        return false;
+    }
+    return true;
 }
 
 QString GetExeFileVersion()

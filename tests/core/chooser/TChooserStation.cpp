@@ -1,0 +1,112 @@
+#include "TChooserStation.h"
+
+#include "core/settings/TProgramObjects.h"
+#include "core/settings/uChooseClubDesktop.h"
+#include "core/settings/uINIOperation.h"
+#include "core/settings/uMainServices.h"
+#include "core/settings/uQVMngtClient.h"
+#include "core/settings/uZIDovaroClient.h"
+#include "platform/ini/TIniFile.h"
+#include "platform/ui/Prompts.h"
+#include "platform/ui/TScriptedPrompts.h"
+#include "testserver/TFaultInjector.h"
+#include "testserver/TRequestLog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+namespace ini = uINIOperation;
+
+const QString TChooserStation::ClubDomain = u"clubs.example"_s;
+
+TChooserStation::TChooserStation(const QString &aApplicationName)
+{
+    QCoreApplication::setApplicationName(aApplicationName);
+    FServer.Start(u"demo"_s);
+    TDeploymentValues deployment = FServer.Deployment();
+    deployment.ClubDomain = ClubDomain;
+    TDeployment::SetValues(deployment);
+    auto prompts = std::make_unique<TScriptedPrompts>();
+    FPrompts = prompts.get();
+    SetPrompts(std::move(prompts));
+}
+
+TChooserStation::~TChooserStation()
+{
+    FreeProgramObjects();
+    SetPrompts(nullptr);
+    ini::ResetSettingsValues();
+}
+
+QString TChooserStation::DefaultHost() const
+{
+    return u"127.0.0.1:%1"_s.arg(FServer.Port());
+}
+
+void TChooserStation::Reset()
+{
+    FreeProgramObjects();
+    ini::ResetSettingsValues();
+    ini::ComputeSettingsPaths();
+    QDir(ini::DataFolder).removeRecursively();
+    QDir().mkpath(ini::DataFolder);
+    uChooseClubDesktop::TestDatabaseMode = false;
+    uChooseClubDesktop::TestDatabaseName.clear();
+    uChooseClubDesktop::ClubSearchText.clear();
+    uMainServices::ClearTerminationRequest();
+    FPrompts->Clear();
+    FServer.Log().Clear();
+    FServer.Faults().ClearAll();
+
+    CreateProgramObjects();
+    const QString address = u"https://"_s + DefaultHost() + u"/"_s;
+    QVMngt->AssignBaseURL(address);
+    ZIDovaro->AssignBaseURL(address);
+}
+
+void TChooserStation::CreateProgramObjects()
+{
+    FObjects = std::make_unique<TProgramObjects>();
+    FObjects->CreateModules();
+}
+
+void TChooserStation::FreeProgramObjects()
+{
+    FObjects.reset();
+}
+
+QString TChooserStation::SettingsPath() const
+{
+    ini::ComputeSettingsPaths();
+    return ini::IniFilePath;
+}
+
+bool TChooserStation::SettingsWritten() const
+{
+    return QFile::exists(SettingsPath());
+}
+
+QString TChooserStation::StoredSetting(const QString &aSection, const QString &aKey) const
+{
+    TIniFile file(SettingsPath());
+    return file.ReadString(aSection, aKey, QString());
+}
+
+void TChooserStation::WhenChooserShown(std::function<void(TfrmChooseClub &aChooser)> aDrive)
+{
+    auto *poll = new QTimer(qApp);
+    poll->setInterval(20);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, drive = std::move(aDrive)] {
+        auto *chooser = qobject_cast<TfrmChooseClub *>(QApplication::activeModalWidget());
+        if (chooser == nullptr)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        drive(*chooser);
+    });
+    poll->start();
+}
