@@ -34,9 +34,9 @@ int TTicketGridModel::SourceColumn(int aGridColumn) const
 QVariant TTicketGridModel::Cell(int aRow, int aGridColumn) const
 {
     const int column = SourceColumn(aGridColumn);
-    if (column < 0 || aRow < 0 || aRow >= rowCount())
+    if (column < 0 || aRow < 0 || aRow >= sourceModel()->rowCount())
         return {};
-    return index(aRow, column).data(Qt::EditRole);
+    return sourceModel()->index(aRow, column).data(Qt::EditRole);
 }
 
 bool TTicketGridModel::IsEntered(int aRow) const
@@ -46,19 +46,15 @@ bool TTicketGridModel::IsEntered(int aRow) const
 
 QVariant TTicketGridModel::data(const QModelIndex &aIndex, int aRole) const
 {
-    if (aIndex.isValid() && IsEntered(aIndex.row())) {
-        switch (aRole) {
-        case Qt::BackgroundRole:
-            return EnteredColour;
-        case Qt::ForegroundRole:
-            return QColor(Qt::black);
-        case Qt::TextAlignmentRole:
-            return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
-        default:
-            break;
-        }
-    }
-    return QIdentityProxyModel::data(aIndex, aRole);
+    const bool drawnRole =
+        aRole == Qt::BackgroundRole || aRole == Qt::ForegroundRole || aRole == Qt::TextAlignmentRole;
+    if (!drawnRole || !aIndex.isValid() || !IsEntered(aIndex.row()))
+        return QIdentityProxyModel::data(aIndex, aRole);
+    if (aRole == Qt::BackgroundRole)
+        return EnteredColour;
+    if (aRole == Qt::ForegroundRole)
+        return QColor(Qt::black);
+    return QVariant::fromValue(Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
 }
 
 QVariant TTicketGridModel::headerData(int aSection, Qt::Orientation aOrientation, int aRole) const

@@ -361,6 +361,7 @@ void TMainForm::BindTickets()
     QTableView *grid = FUi->grdBillet;
     grid->setModel(FTicketGrid);
     grid->setWordWrap(true);
+    grid->horizontalHeader()->setMinimumSectionSize(1);
     // Every load gives the grid the columns of the answer: the grid's own are laid out again.
     connect(FTicketGrid, &QAbstractItemModel::modelReset, this, [this] { ApplyGridColumns(); });
     connect(FTicketGrid, &QAbstractItemModel::layoutChanged, this, [this] { ApplyGridColumns(); });
