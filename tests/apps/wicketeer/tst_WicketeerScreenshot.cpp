@@ -1,15 +1,20 @@
-// The door window after a successful scan, as a picture: under Xvfb (the xcb platform) the
-// picture is taken from the screen, otherwise the window renders itself. The picture goes
-// to the file named by BRENMOOR_SCREENSHOT, else into the build folder, and a few of its
-// pixels are checked: the red number, the white band, the blue holder lines, the status.
+// The door window as pictures: after a successful scan, and in manual mode with a name
+// filter. Under Xvfb (the xcb platform) a picture is taken from the screen, otherwise the
+// window renders itself. The scan goes to the file named by BRENMOOR_SCREENSHOT, manual
+// mode to BRENMOOR_SCREENSHOT_MANUAL, else both into the build folder, and a few of their
+// pixels are checked: the red number, the white band, the blue holder lines, the status;
+// the grid's grey rows of entered tickets and its white ones.
 #include "TDoorStation.h"
 
 #include "apps/wicketeer/uMainWicketeer.h"
+#include "core/clubdata/uCohortdesk.h"
+#include "platform/memtable/TMemTable.h"
 
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTableView>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -28,6 +33,33 @@ int CountPixels(const QImage &aImage, const QRect &aRect, const std::function<bo
         }
     }
     return count;
+}
+
+// The window as the user sees it, saved to the file named by aVariable or to aDefaultName
+// in the build folder.
+QImage Capture(QWidget &aWindow, const char *aVariable, const QString &aDefaultName)
+{
+    QTest::qWait(200); // let the screen catch up with the last paint
+    QImage picture;
+    if (QGuiApplication::platformName() == u"xcb"_s)
+        picture = aWindow.screen()->grabWindow(aWindow.winId()).toImage();
+    else
+        picture = aWindow.grab().toImage();
+    if (picture.isNull())
+        return picture;
+    picture = picture.convertToFormat(QImage::Format_RGB32);
+    const QString target = qEnvironmentVariableIsSet(aVariable)
+                               ? qEnvironmentVariable(aVariable)
+                               : QStringLiteral(BRENMOOR_BINARY_DIR) + u"/"_s + aDefaultName;
+    if (!picture.save(target))
+        qWarning("cannot write %s", qPrintable(target));
+    return picture;
+}
+
+QRect Area(QWidget &aWindow, const QString &aName)
+{
+    auto *widget = aWindow.findChild<QWidget *>(aName);
+    return QRect(widget->mapTo(&aWindow, QPoint(0, 0)), widget->size());
 }
 
 } // namespace
@@ -51,24 +83,9 @@ private slots:
             QTest::keyClicks(field, u"42"_s);
             QTest::keyClick(field, Qt::Key_Return);
             QCOMPARE(window.findChild<QLabel *>(u"lblWarning"_s)->text(), u"#42 validé"_s);
-            QTest::qWait(200); // let the screen catch up with the last paint
-
-            QImage picture;
-            if (QGuiApplication::platformName() == u"xcb"_s)
-                picture = window.screen()->grabWindow(window.winId()).toImage();
-            else
-                picture = window.grab().toImage();
+            const QImage picture = Capture(window, "BRENMOOR_SCREENSHOT", u"wicketeer-scan.png"_s);
             QVERIFY(!picture.isNull());
-            picture = picture.convertToFormat(QImage::Format_RGB32);
-            const QString target = qEnvironmentVariableIsSet("BRENMOOR_SCREENSHOT")
-                                       ? qEnvironmentVariable("BRENMOOR_SCREENSHOT")
-                                       : QStringLiteral(BRENMOOR_BINARY_DIR) + u"/wicketeer-scan.png"_s;
-            QVERIFY2(picture.save(target), qPrintable(target));
-
-            const auto area = [&window](const QString &aName) {
-                auto *widget = window.findChild<QWidget *>(aName);
-                return QRect(widget->mapTo(&window, QPoint(0, 0)), widget->size());
-            };
+            const auto area = [&window](const QString &aName) { return Area(window, aName); };
             const auto red = [](QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
             const auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 80 && c.green() < 80; };
             const auto white = [](QColor c) { return c.red() > 245 && c.green() > 245 && c.blue() > 245; };
@@ -79,6 +96,41 @@ private slots:
             const QRect band = area(u"Rectangle1"_s);
             QVERIFY(CountPixels(picture, band, white) > band.width() * band.height() / 2);
             QVERIFY(CountPixels(picture, area(u"lblWarning"_s), dark) > 50);
+        }
+        station.FreeProgramObjects();
+    }
+
+    void manualModeWithAFilter()
+    {
+        TDoorStation station;
+        station.RemoveDataFolder();
+        station.WriteSettings();
+        station.CreateProgramObjects();
+        {
+            TMainForm window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QTest::mouseClick(window.findChild<QWidget *>(u"cmdManuel"_s), Qt::LeftButton);
+            // Paul's tickets: 275, 287 and 299 are entered already and drawn grey.
+            QTest::keyClicks(window.findChild<QLineEdit *>(u"txtNomComplet"_s), u"Paul"_s);
+            QCOMPARE(Cohortdesk->FDMemTableBillets->Filter(), u"lower(AcheteurNomComplet) = 'paul*'"_s);
+            QCOMPARE(Cohortdesk->FDMemTableBillets->RecordCount(), 23);
+            auto *grid = window.findChild<QTableView *>(u"grdBillet"_s);
+            grid->selectRow(1);
+
+            const QImage picture = Capture(window, "BRENMOOR_SCREENSHOT_MANUAL", u"wicketeer-manual.png"_s);
+            QVERIFY(!picture.isNull());
+            const QRect rows(grid->viewport()->mapTo(&window, QPoint(0, 0)), grid->viewport()->size());
+            const auto grey = [](QColor c) {
+                return qAbs(c.red() - 0xD3) < 6 && qAbs(c.green() - 0xD3) < 6 && qAbs(c.blue() - 0xD3) < 6;
+            };
+            const auto white = [](QColor c) { return c.red() > 245 && c.green() > 245 && c.blue() > 245; };
+            const auto dark = [](QColor c) { return c.lightness() < 100; };
+            // Three grey rows across the visible columns, the others white, text in both.
+            QVERIFY(CountPixels(picture, rows, grey) > 3 * 15 * 900);
+            QVERIFY(CountPixels(picture, rows, white) > 10 * 15 * 900);
+            QVERIFY(CountPixels(picture, rows, dark) > 1000);
+            QVERIFY(CountPixels(picture, Area(window, u"txtNomComplet"_s), dark) > 20);
         }
         station.FreeProgramObjects();
     }
