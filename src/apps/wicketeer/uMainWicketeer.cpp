@@ -391,6 +391,12 @@ void TMainForm::ApplyGridColumns()
     }
 }
 
+QList<QWidget *> TMainForm::ManualControls() const
+{
+    return {FUi->grdBillet,  FUi->txtNomComplet, FUi->txtCompagnie,  FUi->txtTel,
+            FUi->txtVendeur, FUi->cboVendeur,    FUi->cmdClearFilter};
+}
+
 void TMainForm::cmdManuelClick()
 {
     RefreshDB();
@@ -411,11 +417,7 @@ void TMainForm::SwitchToManualMode()
     FUi->txtCodebar->setEnabled(false);
     FUi->Panel1->hide();
     FUi->cmdManuel->setEnabled(false);
-    for (QWidget *control :
-         {static_cast<QWidget *>(FUi->grdBillet), static_cast<QWidget *>(FUi->txtNomComplet),
-          static_cast<QWidget *>(FUi->txtCompagnie), static_cast<QWidget *>(FUi->txtTel),
-          static_cast<QWidget *>(FUi->txtVendeur), static_cast<QWidget *>(FUi->cboVendeur),
-          static_cast<QWidget *>(FUi->cmdClearFilter)})
+    for (QWidget *control : ManualControls())
         control->setEnabled(true);
     FUi->chkCtrl->show();
     FUi->txtNomComplet->setFocus();
@@ -429,11 +431,7 @@ void TMainForm::SwitchToAutomaticMode()
     FUi->txtCodebar->setEnabled(true);
     FUi->Panel1->show();
     FUi->cmdManuel->setEnabled(true);
-    for (QWidget *control :
-         {static_cast<QWidget *>(FUi->grdBillet), static_cast<QWidget *>(FUi->txtNomComplet),
-          static_cast<QWidget *>(FUi->txtCompagnie), static_cast<QWidget *>(FUi->txtTel),
-          static_cast<QWidget *>(FUi->txtVendeur), static_cast<QWidget *>(FUi->cboVendeur),
-          static_cast<QWidget *>(FUi->cmdClearFilter)})
+    for (QWidget *control : ManualControls())
         control->setEnabled(false);
     FUi->chkCtrl->hide();
     FUi->recSousLogo->show();

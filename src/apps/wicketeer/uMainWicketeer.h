@@ -55,6 +55,8 @@ private:
     void cmdAutomatiqueClick();
     void SwitchToManualMode();
     void SwitchToAutomaticMode();
+    // The grid and the filter controls, enabled in manual mode only.
+    QList<QWidget *> ManualControls() const;
     void ClearFilters();
     void ApplyFilters();
     void txtNomCompletKeyUp();

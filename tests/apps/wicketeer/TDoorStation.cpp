@@ -7,6 +7,8 @@
 #include "platform/ini/TIniFile.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TScriptedPrompts.h"
+#include "testserver/TFaultInjector.h"
+#include "testserver/TRequestLog.h"
 #include "testserver/TServiceCall.h"
 #include "testserver/TTestServer.h"
 
@@ -83,6 +85,18 @@ void TDoorStation::CreateProgramObjects()
 {
     FObjects = std::make_unique<TProgramObjects>();
     FObjects->CreateModules();
+}
+
+void TDoorStation::StartTest()
+{
+    FServer.Seed(u"demo"_s, Tenant);
+    RemoveDataFolder();
+    WriteSettings();
+    CreateProgramObjects();
+    FPrompts->Clear();
+    FServer.Log().Clear();
+    FServer.Faults().ClearAll();
+    uMainServices::ClearTerminationRequest();
 }
 
 void TDoorStation::FreeProgramObjects()

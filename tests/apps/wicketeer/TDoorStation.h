@@ -39,6 +39,9 @@ public:
 
     void CreateProgramObjects();
     void FreeProgramObjects();
+    // Before each test of a window: the demo club seeded again, a fresh data folder with a
+    // bound settings file, the program's objects, and no prompt, request or fault left.
+    void StartTest();
 
     // One value of the club database, for expectations and arrangements.
     QVariant Scalar(const QString &aSql, const QVariantList &aArgs = {}) const;

@@ -190,16 +190,7 @@ private slots:
         FStation.reset();
     }
 
-    void init()
-    {
-        FStation->Server().Seed(u"demo"_s, TDoorStation::Tenant);
-        FStation->RemoveDataFolder();
-        FStation->WriteSettings();
-        FStation->CreateProgramObjects();
-        FStation->Prompts().Clear();
-        FStation->Server().Log().Clear();
-        FStation->Server().Faults().ClearAll();
-    }
+    void init() { FStation->StartTest(); }
 
     void cleanup()
     {

@@ -68,8 +68,9 @@ class TestWicketeerScreenshot : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void doorWindowAfterAScan()
+private:
+    // A door station bound to the demo club and its window shown, for aSteps.
+    static void RunWithDoorWindow(const std::function<void(TMainForm &)> &aSteps)
     {
         TDoorStation station;
         station.RemoveDataFolder();
@@ -78,7 +79,18 @@ private slots:
         {
             TMainForm window;
             window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            if (!QTest::qWaitForWindowExposed(&window))
+                QFAIL("the door window was not shown");
+            else
+                aSteps(window);
+        }
+        station.FreeProgramObjects();
+    }
+
+private slots:
+    void doorWindowAfterAScan()
+    {
+        RunWithDoorWindow([](TMainForm &window) {
             auto *field = window.findChild<QLineEdit *>(u"txtCodebar"_s);
             QTest::keyClicks(field, u"42"_s);
             QTest::keyClick(field, Qt::Key_Return);
@@ -96,20 +108,12 @@ private slots:
             const QRect band = area(u"Rectangle1"_s);
             QVERIFY(CountPixels(picture, band, white) > band.width() * band.height() / 2);
             QVERIFY(CountPixels(picture, area(u"lblWarning"_s), dark) > 50);
-        }
-        station.FreeProgramObjects();
+        });
     }
 
     void manualModeWithAFilter()
     {
-        TDoorStation station;
-        station.RemoveDataFolder();
-        station.WriteSettings();
-        station.CreateProgramObjects();
-        {
-            TMainForm window;
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        RunWithDoorWindow([](TMainForm &window) {
             QTest::mouseClick(window.findChild<QWidget *>(u"cmdManuel"_s), Qt::LeftButton);
             // Paul's tickets: 275, 287 and 299 are entered already and drawn grey.
             QTest::keyClicks(window.findChild<QLineEdit *>(u"txtNomComplet"_s), u"Paul"_s);
@@ -131,8 +135,7 @@ private slots:
             QVERIFY(CountPixels(picture, rows, white) > 10 * 15 * 900);
             QVERIFY(CountPixels(picture, rows, dark) > 1000);
             QVERIFY(CountPixels(picture, Area(window, u"txtNomComplet"_s), dark) > 20);
-        }
-        station.FreeProgramObjects();
+        });
     }
 };
 
