@@ -129,6 +129,8 @@ void TfrmChooseClub::ConnectHandlers()
     for (QWidget *field : {static_cast<QWidget *>(FUi->editSearch), static_cast<QWidget *>(FUi->lstClubs),
                            static_cast<QWidget *>(FUi->txtSecretCode)})
         field->installEventFilter(this);
+    // A kind is taken when the operator picks one, in the drop-down or with the keys on the
+    // closed box; a drop-down closed without a pick changes nothing.
     connect(FUi->cboClubKind, &QComboBox::activated, this, Guarded([this] { cboClubKindClosePopup(); }));
     connect(FUi->butSearch, &QPushButton::clicked, this, Guarded([this] { butSearchClick(); }));
     connect(FUi->lstClubs, &QListWidget::itemClicked, this, Guarded([this] { lstClubsClick(); }));
