@@ -579,8 +579,9 @@ private slots:
         Click(u"chkCtrl"_s); // entered tickets hidden
         const QString filter = Tickets().Filter();
         FStation->Server().Log().Clear();
-        // Ticket 12 exists on the server unsold: only sold tickets are loaded, so it passes.
-        FStation->Exec(u"DELETE FROM Billets WHERE FundRaisingName = ? AND BilletNo = 12"_s,
+        // Tickets 12 and 20 are not sold, so they are not loaded and pass the dialog; their
+        // unsold rows are taken off the server first, so that each sale's row is the only one.
+        FStation->Exec(u"DELETE FROM Billets WHERE FundRaisingName = ? AND BilletNo IN (12, 20)"_s,
                        {TDemoClub::FundRaising});
         Sale([&](TfrmSaleTicket &aDialog) {
             FillSale(aDialog, u"12"_s, u"Jean D'Arc"_s, u"819-555-0012"_s, 1);
@@ -627,11 +628,13 @@ private slots:
         QCOMPARE(sent.ChangeRows.size(), 1);
         QCOMPARE(sent.ChangeRows[0].Current.value(u"BilletNo"_s).toInt(), 20);
         QCOMPARE(FStation->Server().Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 2);
-        QCOMPARE(FStation
-                     ->Scalar(u"SELECT COUNT(*) FROM Billets WHERE FundRaisingName = ? AND BilletNo = 12"_s,
-                              {TDemoClub::FundRaising})
-                     .toInt(),
-                 1);
+        QCOMPARE(
+            FStation
+                ->Scalar(u"SELECT COUNT(*) FROM Billets WHERE FundRaisingName = ? AND BilletNo IN (12, 20) "
+                         u"AND Vendu = 1 AND DoorID = 1"_s,
+                         {TDemoClub::FundRaising})
+                .toInt(),
+            2);
         QCOMPARE(Text(u"lblNBPresence"_s), Presence.arg(32));
         QVERIFY(FStation->Server().Log().Entries(u"GetFDDataset"_s).size() <= 1); // the fund raisings only
     }
