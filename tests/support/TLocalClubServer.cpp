@@ -195,7 +195,25 @@ TFaultInjector &TLocalClubServer::Faults() const
 
 void TLocalClubServer::Seed(const QString &aSeed, const QString &aTenant) const
 {
-    TSeedRegistry::Run(aSeed, Server(), aTenant);
+    TTestServer &server = Server();
+    // A seed replaces the tenant's database and closes its connections: it runs on the
+    // server's thread, between two requests, never beside a handler (a delayed answer may
+    // still be pending there when the next test starts).
+    QString error;
+    bool failed = false;
+    QMetaObject::invokeMethod(
+        FContext,
+        [&] {
+            try {
+                TSeedRegistry::Run(aSeed, server, aTenant);
+            } catch (const Exception &e) {
+                failed = true;
+                error = e.Message();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failed)
+        throw Exception(error);
 }
 
 QSqlDatabase TLocalClubServer::Database(const QString &aTenant) const
