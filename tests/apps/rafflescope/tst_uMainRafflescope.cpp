@@ -70,10 +70,7 @@ private:
     bool ApplyShown() const { return !Find<QWidget>(u"sbutApplyToServer"_s)->isHidden(); }
     TMemTable &Prizes() const { return *Cohortdesk->FDMemTableDrawLotsPrizes; }
     TMemTable &Billets() const { return *Cohortdesk->FDMemTableBillets; }
-    int Requests(const QString &aOperation) const
-    {
-        return int(FStation->Server().Log().Entries(aOperation).size());
-    }
+    int Requests(const QString &aOperation) const { return FStation->Requests(aOperation); }
     QStringList Messages() const { return FStation->Prompts().Texts(TPromptKind::Message); }
     QStringList Errors() const { return FStation->Prompts().Texts(TPromptKind::Error); }
     QVariant LocalWinner() const { return Prizes().FieldByName(u"WinnerBilletID"_s)->AsVariant(); }
@@ -625,16 +622,7 @@ void TestMainRafflescope::eraseCurrentWinner()
 
 void TestMainRafflescope::eraseAllWinners_data()
 {
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("erased");
-    QTest::addColumn<bool>("reloaded");
-    const QString refusal = u"Vous n'avez pas les droits pour effectuer cette opération, demandez a votre "
-                            u"gestionnaire de levée de fond."_s;
-    QTest::newRow("-1: unknown") << u"Bruno Gagnon/faux"_s << u"Usager/mot de passe, non valide !"_s << false
-                                 << false;
-    QTest::newRow("2: allowed") << u"Bruno Gagnon/demo"_s << QString() << true << true;
-    QTest::newRow("5: refused") << u"François Gauthier/demo"_s << refusal << false << true;
+    TProgramStation::AddRightsCheckRows();
 }
 
 void TestMainRafflescope::eraseAllWinners()

@@ -76,10 +76,7 @@ private:
     QTimer *Timer(const QString &aName) const { return Find<QTimer>(aName); }
     bool Enabled(const QString &aName) const { return Find<QWidget>(aName)->isEnabled(); }
     TLoggedRequest LastChangeSet() const { return FStation->Server().Log().Last(u"ApplyFDDatasetDelta"_s); }
-    int Requests(const QString &aOperation) const
-    {
-        return int(FStation->Server().Log().Entries(aOperation).size());
-    }
+    int Requests(const QString &aOperation) const { return FStation->Requests(aOperation); }
 
     void OpenWindow()
     {
@@ -389,16 +386,7 @@ void TestMainTurnvista::ticksDuringARequestAreSkipped()
 
 void TestMainTurnvista::resetStatistics_data()
 {
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<bool>("erased");
-    QTest::addColumn<bool>("reloaded");
-    const QString refusal = u"Vous n'avez pas les droits pour effectuer cette opération, demandez a votre "
-                            u"gestionnaire de levée de fond."_s;
-    QTest::newRow("-1: unknown") << u"Bruno Gagnon/faux"_s << u"Usager/mot de passe, non valide !"_s << false
-                                 << false;
-    QTest::newRow("2: allowed") << u"Bruno Gagnon/demo"_s << QString() << true << true;
-    QTest::newRow("5: refused") << u"François Gauthier/demo"_s << refusal << false << true;
+    TProgramStation::AddRightsCheckRows();
 }
 
 void TestMainTurnvista::resetStatistics()
