@@ -7,40 +7,18 @@
 #include "TDrawStation.h"
 
 #include "apps/rafflescope/uMainRafflescope.h"
+#include "tests/support/TWindowPicture.h"
 #include "testserver/TDemoClub.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QScreen>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct TPixelCheck
-{
-    QString Control;
-    std::function<bool(const QColor &)> Passes;
-    int AtLeast = 1;
-};
-
-// How many pixels of the control's area pass the check.
-int Matching(const QImage &aPicture, const QWidget &aWindow, const TPixelCheck &aCheck)
-{
-    const auto *control = aWindow.findChild<QWidget *>(aCheck.Control);
-    if (control == nullptr)
-        return -1;
-    const QRect area = QRect(control->mapTo(&aWindow, QPoint(0, 0)), control->size()) & aPicture.rect();
-    int matching = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            matching += aCheck.Passes(aPicture.pixelColor(x, y)) ? 1 : 0;
-    return matching;
-}
 
 // The club's emblem: a teal disc with a white ring, as a PNG.
 QByteArray Emblem()
@@ -91,14 +69,9 @@ private slots:
             QVERIFY(window.PendingWinners());
             QTest::qWait(200); // the screen shows the last paint
 
-            const bool onScreen = QGuiApplication::platformName() == u"xcb"_s;
-            QImage picture = (onScreen ? window.screen()->grabWindow(window.winId()) : window.grab())
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_RGB32);
+            const QImage picture = TWindowPicture::Take(window);
             QVERIFY(!picture.isNull());
-            const QString target = qEnvironmentVariableIsSet("BRENMOOR_SCREENSHOT")
-                                       ? qEnvironmentVariable("BRENMOOR_SCREENSHOT")
-                                       : QStringLiteral(BRENMOOR_BINARY_DIR) + u"/rafflescope.png"_s;
+            const QString target = TWindowPicture::Target(u"rafflescope.png"_s);
             QVERIFY2(picture.save(target), qPrintable(target));
 
             const auto green = [](const QColor &c) {
@@ -111,10 +84,8 @@ private slots:
             const auto yellow = [](const QColor &c) {
                 return c.red() > 215 && c.green() > 215 && c.blue() < 60;
             };
-            const auto ghostWhite = [](const QColor &c) {
-                return c.red() > 235 && c.green() > 235 && c.blue() > 245;
-            };
-            const auto dark = [](const QColor &c) { return c.lightness() < 90; };
+            const auto ghostWhite = TWindowPicture::GhostWhite;
+            const auto dark = TWindowPicture::Dark;
             const auto white = [](const QColor &c) { return c.lightness() > 250; };
             const auto teal = [](const QColor &c) {
                 return c.red() < 40 && qAbs(c.green() - 128) < 30 && qAbs(c.blue() - 128) < 30;
@@ -128,10 +99,11 @@ private slots:
                                             {u"lblClubName"_s, dark, 30000},
                                             {u"lblTitle"_s, ghostWhite, 300},
                                             {u"imgLogo"_s, teal, 8000}};
-            for (const TPixelCheck &check : checks)
-                QVERIFY2(
-                    Matching(picture, window, check) >= check.AtLeast,
-                    qPrintable(check.Control + u" "_s + QString::number(Matching(picture, window, check))));
+            for (const TPixelCheck &check : checks) {
+                const int matching = TWindowPicture::Matching(picture, window, check);
+                QVERIFY2(matching >= check.AtLeast,
+                         qPrintable(check.Control + u" "_s + QString::number(matching)));
+            }
         }
         station.FreeProgramObjects();
     }

@@ -6,40 +6,14 @@
 #include "TStatsStation.h"
 
 #include "apps/turnvista/uMainTurnvista.h"
+#include "tests/support/TWindowPicture.h"
 #include "testserver/TDemoClub.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
-#include <QScreen>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-struct TPixelCheck
-{
-    QString Control;
-    std::function<bool(const QColor &)> Passes;
-    int AtLeast = 1;
-};
-
-// How many pixels of the control's area pass the check.
-int Matching(const QImage &aPicture, const QWidget &aWindow, const TPixelCheck &aCheck)
-{
-    const auto *control = aWindow.findChild<QWidget *>(aCheck.Control);
-    if (control == nullptr)
-        return -1;
-    const QRect area = QRect(control->mapTo(&aWindow, QPoint(0, 0)), control->size()) & aPicture.rect();
-    int matching = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            matching += aCheck.Passes(aPicture.pixelColor(x, y)) ? 1 : 0;
-    return matching;
-}
-
-} // namespace
 
 class TestTurnvistaScreenshot : public QObject
 {
@@ -72,23 +46,16 @@ private slots:
             QCOMPARE(window.findChild<QLabel *>(u"lblNBPresence"_s)->text(), u"112"_s);
             QTest::qWait(200); // the screen shows the last paint
 
-            const bool onScreen = QGuiApplication::platformName() == u"xcb"_s;
-            QImage picture = (onScreen ? window.screen()->grabWindow(window.winId()) : window.grab())
-                                 .toImage()
-                                 .convertToFormat(QImage::Format_RGB32);
+            const QImage picture = TWindowPicture::Take(window);
             QVERIFY(!picture.isNull());
-            const QString target = qEnvironmentVariableIsSet("BRENMOOR_SCREENSHOT")
-                                       ? qEnvironmentVariable("BRENMOOR_SCREENSHOT")
-                                       : QStringLiteral(BRENMOOR_BINARY_DIR) + u"/turnvista.png"_s;
+            const QString target = TWindowPicture::Target(u"turnvista.png"_s);
             QVERIFY2(picture.save(target), qPrintable(target));
 
             const auto gold = [](const QColor &c) {
                 return c.red() > 200 && c.green() > 160 && c.blue() < 90;
             };
-            const auto ghostWhite = [](const QColor &c) {
-                return c.red() > 235 && c.green() > 235 && c.blue() > 245;
-            };
-            const auto dark = [](const QColor &c) { return c.lightness() < 90; };
+            const auto ghostWhite = TWindowPicture::GhostWhite;
+            const auto dark = TWindowPicture::Dark;
             const auto light = [](const QColor &c) { return c.lightness() > 245; };
             const QList<TPixelCheck> checks{{u"lblStatus"_s, gold, 150},
                                             {u"lblNBPresence"_s, gold, 300},
@@ -96,10 +63,11 @@ private slots:
                                             {u"lblClubName"_s, dark, 20000},
                                             {u"ListView_BilletsList"_s, light, 40000},
                                             {u"ListView_BilletsList"_s, dark, 150}};
-            for (const TPixelCheck &check : checks)
-                QVERIFY2(
-                    Matching(picture, window, check) >= check.AtLeast,
-                    qPrintable(check.Control + u" "_s + QString::number(Matching(picture, window, check))));
+            for (const TPixelCheck &check : checks) {
+                const int matching = TWindowPicture::Matching(picture, window, check);
+                QVERIFY2(matching >= check.AtLeast,
+                         qPrintable(check.Control + u" "_s + QString::number(matching)));
+            }
         }
         station.FreeProgramObjects();
     }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// How many pixels of a control, found by its object name, a colour check must pass.
+struct TPixelCheck
+{
+    QString Control;
+    std::function<bool(const QColor &)> Passes;
+    int AtLeast = 1;
+};
+
+// The picture of a window for the README and the checks of its pixels.
+class TWindowPicture
+{
+public:
+    // On an X screen (Xvfb, the xcb platform) the picture is taken from the screen,
+    // elsewhere the window renders itself.
+    static QImage Take(QWidget &aWindow);
+    // Where the picture goes: BRENMOOR_SCREENSHOT, else aFileName in the build folder.
+    static QString Target(const QString &aFileName);
+    // How many pixels of the control's area pass the check; -1 without that control.
+    static int Matching(const QImage &aPicture, const QWidget &aWindow, const TPixelCheck &aCheck);
+
+    // The programs' club name colour and their dark backdrops.
+    static bool GhostWhite(const QColor &aColour);
+    static bool Dark(const QColor &aColour);
+};
