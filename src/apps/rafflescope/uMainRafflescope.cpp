@@ -9,6 +9,7 @@
 #include "core/settings/uINIOperation.h"
 #include "core/settings/uMainServices.h"
 #include "platform/memtable/TMemTable.h"
+#include "platform/ui/FormDesign.h"
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/Prompts.h"
 #include "ui_uMainRafflescope.h"
@@ -125,15 +126,7 @@ void TfrmTirage::PrepareControls()
     // its menu.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // The design's font sizes are in device-independent pixels, as the window was drawn.
-    const QList<QWidget *> widgets = FUi->ScaledLayout1->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        if (widget->testAttribute(Qt::WA_SetFont) && widget->font().pointSize() > 0) {
-            QFont font = widget->font();
-            font.setPixelSize(font.pointSize());
-            widget->setFont(font);
-        }
-    }
+    UsePixelFontSizesBelow(FUi->ScaledLayout1);
     FClubNameFont = FUi->lblClubName->font();
     FClubNameWidth = FUi->lblClubName->width();
     resize(1135, 760);
@@ -141,18 +134,12 @@ void TfrmTirage::PrepareControls()
     FUi->sbutRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     FUi->sbutApplyToServer->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(u"PopupMenu1"_s);
-    PopupMenu1->addActions({FUi->mnuFullScreen, FUi->mnuResetAllWinner, FUi->mnuResetCurWinner,
-                            FUi->mnuAlmostRandomSettings, FUi->mnuResetConnection});
-    const QList<QWidget *> owners{FUi->ScaledLayout1, FUi->imgBackground,   FUi->imgLogo, FUi->lblClubName,
-                                  FUi->lblEdition,    FUi->lblTirage,       FUi->lblNo,   FUi->lblTitle,
-                                  FUi->lblDes,        FUi->lblFelicitation, FUi->Panel1};
-    for (QWidget *owner : owners) {
-        owner->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(owner, &QWidget::customContextMenuRequested, this,
-                [this, owner](const QPoint &aPos) { PopupMenu1->popup(owner->mapToGlobal(aPos)); });
-    }
+    PopupMenu1 = AddPopupMenu(this, u"PopupMenu1"_s,
+                              {FUi->mnuFullScreen, FUi->mnuResetAllWinner, FUi->mnuResetCurWinner,
+                               FUi->mnuAlmostRandomSettings, FUi->mnuResetConnection},
+                              {FUi->ScaledLayout1, FUi->imgBackground, FUi->imgLogo, FUi->lblClubName,
+                               FUi->lblEdition, FUi->lblTirage, FUi->lblNo, FUi->lblTitle, FUi->lblDes,
+                               FUi->lblFelicitation, FUi->Panel1});
 }
 
 void TfrmTirage::ConnectHandlers()

@@ -7,6 +7,7 @@
 #include "core/settings/uINIOperation.h"
 #include "core/settings/uMainServices.h"
 #include "platform/memtable/TMemTable.h"
+#include "platform/ui/FormDesign.h"
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/TMemTableModel.h"
 #include "ui_uMainTurnvista.h"
@@ -90,13 +91,8 @@ void TfrmTurnvista::SetClock(TSamplingSchedule::TClock aClock)
 
 void TfrmTurnvista::PrepareControls()
 {
-    // The form gives its font sizes in device-independent pixels.
-    for (QLabel *label : {FUi->lblClubName, FUi->lblFundRaisingYear, FUi->lblStatus, FUi->Label7,
-                          FUi->lblNBPresence, FUi->lblLastSnap}) {
-        QFont font = label->font();
-        font.setPixelSize(font.pointSize());
-        label->setFont(font);
-    }
+    UsePixelFontSizes({FUi->lblClubName, FUi->lblFundRaisingYear, FUi->lblStatus, FUi->Label7,
+                       FUi->lblNBPresence, FUi->lblLastSnap});
     resize(902, 673);
     FUi->imgBackground->setPixmap(Backdrop(QSize(902, 673)));
     FUi->sbutRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -107,16 +103,9 @@ void TfrmTurnvista::PrepareControls()
     tmrSnapshot = new QTimer(this);
     tmrSnapshot->setObjectName(u"tmrSnapshot"_s);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(u"PopupMenu1"_s);
-    PopupMenu1->addActions({FUi->mnuFullScreen, FUi->mnuResetAllStats, FUi->mnuResetConnection});
-    const QList<QWidget *> owners{FUi->ScaledLayout1, FUi->imgBackground, FUi->lblClubName,
-                                  FUi->lblFundRaisingYear};
-    for (QWidget *owner : owners) {
-        owner->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(owner, &QWidget::customContextMenuRequested, this,
-                [this, owner](const QPoint &aPos) { PopupMenu1->popup(owner->mapToGlobal(aPos)); });
-    }
+    PopupMenu1 = AddPopupMenu(
+        this, u"PopupMenu1"_s, {FUi->mnuFullScreen, FUi->mnuResetAllStats, FUi->mnuResetConnection},
+        {FUi->ScaledLayout1, FUi->imgBackground, FUi->lblClubName, FUi->lblFundRaisingYear});
 }
 
 void TfrmTurnvista::PrepareSampleList()
