@@ -51,6 +51,40 @@ function(add_qt_test name)
   file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
 
+# add_xvfb_picture_test(<test> PICTURE <file>)
+# Where Xvfb is installed, runs the picture test <test> again on an X screen as <test>Xvfb,
+# writing its picture to <file> in the current build folder.
+function(add_xvfb_picture_test name)
+  cmake_parse_arguments(T "" "PICTURE" "" ${ARGN})
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    return()
+  endif()
+  set(xhome ${CMAKE_CURRENT_BINARY_DIR}/home-${name}Xvfb)
+  file(MAKE_DIRECTORY ${xhome}/run)
+  file(CHMOD ${xhome}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  add_test(NAME ${name}Xvfb
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}Xvfb PROPERTIES
+    TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=America/Montreal;HOME=${xhome};XDG_DATA_HOME=${xhome}/.local/share;XDG_CONFIG_HOME=${xhome}/.config;XDG_RUNTIME_DIR=${xhome}/run;BRENMOOR_NONINTERACTIVE=1;BRENMOOR_SCREENSHOT=${CMAKE_CURRENT_BINARY_DIR}/${T_PICTURE}")
+endfunction()
+
+# brenmoor_add_program(<executable> LIBRARY <library>)
+# A program folder: its windows, .ui files and logic classes go into the static <library>
+# (over the club core and the widgets kit), and <executable> is main.cpp alone, once there.
+function(brenmoor_add_program name)
+  cmake_parse_arguments(P "" "LIBRARY" "" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  add_library(${P_LIBRARY} STATIC ${sources})
+  target_link_libraries(${P_LIBRARY} PUBLIC brenmoor_options clubcore platform_ui Qt6::Widgets)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/main.cpp)
+    add_executable(${name} main.cpp)
+    target_link_libraries(${name} PRIVATE brenmoor_options ${P_LIBRARY})
+  endif()
+endfunction()
+
 # Adds every direct subfolder of the current folder that has a CMakeLists.txt.
 function(brenmoor_add_subdirectories)
   file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
