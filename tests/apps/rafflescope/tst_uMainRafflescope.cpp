@@ -13,6 +13,7 @@
 #include "core/settings/uMainServices.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/ui/TScriptedPrompts.h"
+#include "tests/support/FindControl.h"
 #include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
@@ -58,10 +59,7 @@ private:
 
     template <typename T = QLabel> T *Find(const QString &aName) const
     {
-        T *found = FWindow->findChild<T *>(aName);
-        if (found == nullptr)
-            qFatal("no control %s", qPrintable(aName));
-        return found;
+        return FindControl<T>(*FWindow, aName);
     }
 
     QString Text(const QString &aLabel) const { return Find(aLabel)->text(); }
