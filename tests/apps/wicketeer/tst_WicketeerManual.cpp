@@ -119,7 +119,7 @@ private:
     QList<TSoldTicket> SoldTickets() const
     {
         QList<TSoldTicket> tickets;
-        QSqlQuery query(FStation->Server().Database(TDoorStation::Tenant));
+        QSqlQuery query(FStation->Server().Database(FStation->Tenant()));
         query.prepare(u"SELECT BilletNo, Vendeur, AcheteurNomComplet, AcheteurCompagnie, AcheteurTel, DoorID "
                       u"FROM Billets WHERE FundRaisingName = ? AND Vendu = 1 ORDER BY BilletNo"_s);
         query.addBindValue(TDemoClub::FundRaising);
@@ -595,7 +595,7 @@ private slots:
         TLoggedRequest sent = FStation->Server().Log().Last(u"ApplyFDDatasetDelta"_s);
         QCOMPARE(sent.ChangeRows.size(), 1);
         QCOMPARE(sent.ChangeRows[0].RowState, u"Inserted"_s);
-        QSqlQuery row(FStation->Server().Database(TDoorStation::Tenant));
+        QSqlQuery row(FStation->Server().Database(FStation->Tenant()));
         QVERIFY(row.exec(u"SELECT Vendu, Vendeur, AcheteurNomComplet, AcheteurCompagnie, AcheteurTel, "
                          u"AcheteurCouriel, PaiementRecuNote, PrixAvecTx, PrixSansTx, DoorID FROM Billets "
                          u"WHERE BilletNo = 12"_s));
