@@ -9,11 +9,10 @@
 #include "apps/wicketeer/uMainWicketeer.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "platform/memtable/TMemTable.h"
+#include "tests/support/TWindowPicture.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -21,45 +20,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Pixels of aRect (window coordinates) that pass aTest.
-int CountPixels(const QImage &aImage, const QRect &aRect, const std::function<bool(QColor)> &aTest)
-{
-    int count = 0;
-    const QRect inside = aRect & aImage.rect();
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            if (aTest(aImage.pixelColor(x, y)))
-                ++count;
-        }
-    }
-    return count;
-}
-
-// The window as the user sees it, saved to the file named by aVariable or to aDefaultName
-// in the build folder.
-QImage Capture(QWidget &aWindow, const char *aVariable, const QString &aDefaultName)
+// The window as the user sees it, saved to aTarget; a picture that cannot be written is
+// reported, not failed.
+QImage Capture(QWidget &aWindow, const QString &aTarget)
 {
     QTest::qWait(200); // let the screen catch up with the last paint
-    QImage picture;
-    if (QGuiApplication::platformName() == u"xcb"_s)
-        picture = aWindow.screen()->grabWindow(aWindow.winId()).toImage();
-    else
-        picture = aWindow.grab().toImage();
-    if (picture.isNull())
-        return picture;
-    picture = picture.convertToFormat(QImage::Format_RGB32);
-    const QString target = qEnvironmentVariableIsSet(aVariable)
-                               ? qEnvironmentVariable(aVariable)
-                               : QStringLiteral(BRENMOOR_BINARY_DIR) + u"/"_s + aDefaultName;
-    if (!picture.save(target))
-        qWarning("cannot write %s", qPrintable(target));
+    const QImage picture = TWindowPicture::Take(aWindow);
+    if (!picture.isNull() && !picture.save(aTarget))
+        qWarning("cannot write %s", qPrintable(aTarget));
     return picture;
 }
 
-QRect Area(QWidget &aWindow, const QString &aName)
+// Where the manual mode's picture goes: BRENMOOR_SCREENSHOT_MANUAL, else the build folder.
+QString ManualTarget()
 {
-    auto *widget = aWindow.findChild<QWidget *>(aName);
-    return QRect(widget->mapTo(&aWindow, QPoint(0, 0)), widget->size());
+    return qEnvironmentVariableIsSet("BRENMOOR_SCREENSHOT_MANUAL")
+               ? qEnvironmentVariable("BRENMOOR_SCREENSHOT_MANUAL")
+               : QStringLiteral(BRENMOOR_BINARY_DIR) + u"/wicketeer-manual.png"_s;
+}
+
+// How many pixels of a control of the picture pass aPasses.
+int Pixels(const QImage &aPicture, const QWidget &aWindow, const QString &aControl,
+           const std::function<bool(const QColor &)> &aPasses)
+{
+    return TWindowPicture::Matching(aPicture, aWindow, {aControl, aPasses});
 }
 
 } // namespace
@@ -95,19 +79,22 @@ private slots:
             QTest::keyClicks(field, u"42"_s);
             QTest::keyClick(field, Qt::Key_Return);
             QCOMPARE(window.findChild<QLabel *>(u"lblWarning"_s)->text(), u"#42 validé"_s);
-            const QImage picture = Capture(window, "BRENMOOR_SCREENSHOT", u"wicketeer-scan.png"_s);
+            const QImage picture = Capture(window, TWindowPicture::Target(u"wicketeer-scan.png"_s));
             QVERIFY(!picture.isNull());
-            const auto area = [&window](const QString &aName) { return Area(window, aName); };
-            const auto red = [](QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
-            const auto blue = [](QColor c) { return c.blue() > 200 && c.red() < 80 && c.green() < 80; };
-            const auto white = [](QColor c) { return c.red() > 245 && c.green() > 245 && c.blue() > 245; };
-            const auto dark = [](QColor c) { return c.lightness() < 100; };
-            QVERIFY(CountPixels(picture, area(u"lblTicketNumber1"_s), red) > 300);
-            QVERIFY(CountPixels(picture, area(u"lblTicketName"_s), blue) > 100);
-            QVERIFY(CountPixels(picture, area(u"lblTicketVendeur"_s), blue) > 100);
-            const QRect band = area(u"Rectangle1"_s);
-            QVERIFY(CountPixels(picture, band, white) > band.width() * band.height() / 2);
-            QVERIFY(CountPixels(picture, area(u"lblWarning"_s), dark) > 50);
+            const auto red = [](const QColor &c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
+            const auto blue = [](const QColor &c) {
+                return c.blue() > 200 && c.red() < 80 && c.green() < 80;
+            };
+            const auto white = [](const QColor &c) {
+                return c.red() > 245 && c.green() > 245 && c.blue() > 245;
+            };
+            const auto dark = [](const QColor &c) { return c.lightness() < 100; };
+            QVERIFY(Pixels(picture, window, u"lblTicketNumber1"_s, red) > 300);
+            QVERIFY(Pixels(picture, window, u"lblTicketName"_s, blue) > 100);
+            QVERIFY(Pixels(picture, window, u"lblTicketVendeur"_s, blue) > 100);
+            const QSize band = window.findChild<QWidget *>(u"Rectangle1"_s)->size();
+            QVERIFY(Pixels(picture, window, u"Rectangle1"_s, white) > band.width() * band.height() / 2);
+            QVERIFY(Pixels(picture, window, u"lblWarning"_s, dark) > 50);
         });
     }
 
@@ -122,19 +109,23 @@ private slots:
             auto *grid = window.findChild<QTableView *>(u"grdBillet"_s);
             grid->selectRow(1);
 
-            const QImage picture = Capture(window, "BRENMOOR_SCREENSHOT_MANUAL", u"wicketeer-manual.png"_s);
+            const QImage picture = Capture(window, ManualTarget());
             QVERIFY(!picture.isNull());
-            const QRect rows(grid->viewport()->mapTo(&window, QPoint(0, 0)), grid->viewport()->size());
-            const auto grey = [](QColor c) {
+            // The grid's own part of the picture, for the rows of its viewport.
+            const QImage gridPicture = picture.copy(QRect(grid->mapTo(&window, QPoint(0, 0)), grid->size()));
+            const QString rows = grid->viewport()->objectName();
+            const auto grey = [](const QColor &c) {
                 return qAbs(c.red() - 0xD3) < 6 && qAbs(c.green() - 0xD3) < 6 && qAbs(c.blue() - 0xD3) < 6;
             };
-            const auto white = [](QColor c) { return c.red() > 245 && c.green() > 245 && c.blue() > 245; };
-            const auto dark = [](QColor c) { return c.lightness() < 100; };
+            const auto white = [](const QColor &c) {
+                return c.red() > 245 && c.green() > 245 && c.blue() > 245;
+            };
+            const auto dark = [](const QColor &c) { return c.lightness() < 100; };
             // Three grey rows across the visible columns, the others white, text in both.
-            QVERIFY(CountPixels(picture, rows, grey) > 3 * 15 * 900);
-            QVERIFY(CountPixels(picture, rows, white) > 10 * 15 * 900);
-            QVERIFY(CountPixels(picture, rows, dark) > 1000);
-            QVERIFY(CountPixels(picture, Area(window, u"txtNomComplet"_s), dark) > 20);
+            QVERIFY(Pixels(gridPicture, *grid, rows, grey) > 3 * 15 * 900);
+            QVERIFY(Pixels(gridPicture, *grid, rows, white) > 10 * 15 * 900);
+            QVERIFY(Pixels(gridPicture, *grid, rows, dark) > 1000);
+            QVERIFY(Pixels(picture, window, u"txtNomComplet"_s, dark) > 20);
         });
     }
 };
