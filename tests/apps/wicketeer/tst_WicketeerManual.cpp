@@ -12,6 +12,7 @@
 #include "core/settings/uINIOperation.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/ui/TScriptedPrompts.h"
+#include "tests/support/FindControl.h"
 #include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
@@ -61,10 +62,7 @@ private:
 
     template <typename T = QWidget> T *Find(const QString &aName) const
     {
-        T *found = FWindow->findChild<T *>(aName);
-        if (found == nullptr)
-            qFatal("no control %s", qPrintable(aName));
-        return found;
+        return FindControl<T>(*FWindow, aName);
     }
 
     QString Text(const QString &aLabel) const { return Find<QLabel>(aLabel)->text(); }
@@ -169,7 +167,7 @@ private:
 
     static QLineEdit *Field(TfrmSaleTicket &aDialog, const QString &aName)
     {
-        return aDialog.findChild<QLineEdit *>(aName);
+        return FindControl<QLineEdit>(aDialog, aName);
     }
 
     static void FillSale(TfrmSaleTicket &aDialog, const QString &aNo, const QString &aNom,

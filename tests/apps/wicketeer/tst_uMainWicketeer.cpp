@@ -7,6 +7,7 @@
 #include "core/settings/uINIOperation.h"
 #include "core/settings/uMainServices.h"
 #include "platform/ui/TScriptedPrompts.h"
+#include "tests/support/FindControl.h"
 #include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
@@ -31,10 +32,7 @@ private:
 
     template <typename T = QLabel> T *Find(const QString &aName) const
     {
-        T *found = FWindow->findChild<T *>(aName);
-        if (found == nullptr)
-            qFatal("no control %s", qPrintable(aName));
-        return found;
+        return FindControl<T>(*FWindow, aName);
     }
 
     QString Text(const QString &aLabel) const { return Find(aLabel)->text(); }
