@@ -12,6 +12,7 @@
 #include "core/settings/uINIOperation.h"
 #include "core/settings/uMainServices.h"
 #include "platform/memtable/TMemTable.h"
+#include "platform/ui/FormDesign.h"
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TMemTableModel.h"
@@ -107,14 +108,7 @@ TMainForm::~TMainForm()
 void TMainForm::PrepareControls()
 {
     // The design's font sizes are in device-independent pixels, as the window was drawn.
-    const QList<QWidget *> widgets = FUi->ScaledLayout1->findChildren<QWidget *>();
-    for (QWidget *widget : widgets) {
-        if (widget->testAttribute(Qt::WA_SetFont) && widget->font().pointSize() > 0) {
-            QFont font = widget->font();
-            font.setPixelSize(font.pointSize());
-            widget->setFont(font);
-        }
-    }
+    UsePixelFontSizesBelow(FUi->ScaledLayout1);
     resize(1280, 799);
     if (const QScreen *screen = this->screen())
         move(screen->availableGeometry().center() - rect().center());
@@ -126,17 +120,11 @@ void TMainForm::PrepareControls()
     FUi->imgUnPaid->setScaledContents(true);
     FUi->imgBigLogo->installEventFilter(this);
 
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(u"PopupMenu1"_s);
-    PopupMenu1->addActions({FUi->mnuResetAllEntry, FUi->mnuResetConnection, FUi->mnuEconoBandWidth,
-                            FUi->mnuBigLogo, FUi->mnuEraseBigLogo, FUi->MenuItem1, FUi->mnuClearMask});
-    for (QWidget *owner :
-         {static_cast<QWidget *>(FUi->ScaledLayout1), static_cast<QWidget *>(FUi->Rectangle1),
-          static_cast<QWidget *>(FUi->Rectangle3), static_cast<QWidget *>(FUi->imgBigLogo)}) {
-        owner->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(owner, &QWidget::customContextMenuRequested, this,
-                [this, owner](const QPoint &aPos) { PopupMenu1->popup(owner->mapToGlobal(aPos)); });
-    }
+    PopupMenu1 = AddPopupMenu(this, u"PopupMenu1"_s,
+                              {FUi->mnuResetAllEntry, FUi->mnuResetConnection, FUi->mnuEconoBandWidth,
+                               FUi->mnuBigLogo, FUi->mnuEraseBigLogo, FUi->MenuItem1, FUi->mnuClearMask},
+                              {FUi->ScaledLayout1, FUi->Rectangle1, FUi->Rectangle3, FUi->imgBigLogo});
+    // The grid's menu opens where its rows were right-clicked: the position is the viewport's.
     PopupMenu_GridManuel = new QMenu(this);
     PopupMenu_GridManuel->setObjectName(u"PopupMenu_GridManuel"_s);
     PopupMenu_GridManuel->addAction(FUi->mnuEraseEntry);
