@@ -276,16 +276,23 @@ void TMainForm::txtCodebarKeyDown()
     FUi->txtCodebar->clear();
 }
 
-void TMainForm::ValidateTicket(int aBilletNo)
+// A scan or an erase clears the ticket display and keeps the code field disabled behind
+// the busy display until the server has answered, also when the request fails.
+QScopeGuard<std::function<void()>> TMainForm::BeginTicketRequest()
 {
     ShowTicketDisplay(TTicketDisplay());
     FUi->txtCodebar->setEnabled(false);
     ShowBusy(0.3);
-    const auto restore = qScopeGuard([this] {
+    return qScopeGuard(std::function<void()>([this] {
         FUi->txtCodebar->setEnabled(true);
         HideBusy();
         FUi->txtCodebar->setFocus();
-    });
+    }));
+}
+
+void TMainForm::ValidateTicket(int aBilletNo)
+{
+    const auto restore = BeginTicketRequest();
     const bool econo = EconoBandwidth();
     const int code = Cohortdesk->SetEntry(aBilletNo, ini::DoorID, econo);
     std::optional<TTicketHolder> holder;
@@ -512,14 +519,7 @@ void TMainForm::EraseTicketEntry(int aBilletNo)
     TMemTable &tickets = *Cohortdesk->FDMemTableBillets;
     const int recNo = tickets.RecNo();
     {
-        ShowTicketDisplay(TTicketDisplay());
-        FUi->txtCodebar->setEnabled(false);
-        ShowBusy(0.3);
-        const auto restore = qScopeGuard([this] {
-            FUi->txtCodebar->setEnabled(true);
-            HideBusy();
-            FUi->txtCodebar->setFocus();
-        });
+        const auto restore = BeginTicketRequest();
         const bool econo = EconoBandwidth();
         const int count = Cohortdesk->EraseEntry(aBilletNo, econo);
         if (!econo)

@@ -4,7 +4,9 @@
 #include "core/settings/TBusyDisplay.h"
 #include "core/settings/TProgramBlock.h"
 
+#include <QScopeGuard>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -82,6 +84,7 @@ private:
     void ValidateTicket(int aBilletNo);
     void ShowPresenceCount(int aCount);
     void ShowTicketDisplay(const TTicketDisplay &aDisplay);
+    QScopeGuard<std::function<void()>> BeginTicketRequest();
     void BindSellers();
     bool EconoBandwidth() const;
 
