@@ -18,6 +18,13 @@ void TFaultInjector::ClearAll()
 {
     QMutexLocker lock(&FMutex);
     FFaults.clear();
+    ++FGeneration;
+}
+
+quint64 TFaultInjector::Generation()
+{
+    QMutexLocker lock(&FMutex);
+    return FGeneration;
 }
 
 std::optional<TFault> TFaultInjector::Take(const QString &aOperation)

@@ -28,11 +28,16 @@ class TFaultInjector
 public:
     void Set(const QString &aOperation, const TFault &aFault);
     void Clear(const QString &aOperation);
+    // Also cancels the delayed answers still pending, so a request that a test gave up
+    // on is never answered into the next test's data.
     void ClearAll();
+    // Changes at every ClearAll(); a delayed answer runs only while it is unchanged.
+    quint64 Generation();
     // The fault for this request, if any; uses up one of its times.
     std::optional<TFault> Take(const QString &aOperation);
 
 private:
     QMutex FMutex;
     QHash<QString, TFault> FFaults;
+    quint64 FGeneration = 0;
 };

@@ -107,8 +107,14 @@ void TTestServer::Answer(const TServerRequest &aRequest, QPointer<QTcpSocket> aS
 
     if (fault && fault->Kind == TFault::TKind::Delay) {
         // Answer later without holding up the other connections of this thread.
-        QTimer::singleShot(fault->DelayMs, this,
-                           [this, aRequest, aSocket] { Answer(aRequest, aSocket, true); });
+        // A test that cleared its faults in the meantime gets no late answer: the request
+        // is dropped unprocessed, so it never lands in the next test's data.
+        const quint64 generation = FFaults.Generation();
+        QTimer::singleShot(fault->DelayMs, this, [this, aRequest, aSocket, generation] {
+            if (FFaults.Generation() != generation)
+                return;
+            Answer(aRequest, aSocket, true);
+        });
         return;
     }
 
