@@ -1,7 +1,7 @@
 #include "testserver/TChangeSetApplier.h"
 
-#include "core/BuildProfile.h"
-#include "core/settings/TEntitySchema.h"
+#include "core/clubserver/TEntitySchema.h"
+#include "core/settings/BuildProfile.h"
 #include "platform/crypto/TBase64.h"
 #include "platform/memtable/EDatasetStorage.h"
 #include "testserver/EServiceFault.h"

@@ -1,7 +1,7 @@
 #include "testserver/TClubEntitySets.h"
 
-#include "core/BuildProfile.h"
-#include "core/settings/TEntitySchema.h"
+#include "core/clubserver/TEntitySchema.h"
+#include "core/settings/BuildProfile.h"
 #include "testserver/EServiceFault.h"
 #include "testserver/TColumnValues.h"
 #include "testserver/TEntityFilter.h"

@@ -1,7 +1,7 @@
 #include "testserver/TClubServer.h"
 
-#include "core/BuildProfile.h"
-#include "core/settings/TEntitySchema.h"
+#include "core/clubserver/TEntitySchema.h"
+#include "core/settings/BuildProfile.h"
 #include "testserver/TClubEntitySets.h"
 #include "testserver/TClubLogin.h"
 #include "testserver/TClubUpdateService.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/settings/TEntityColumn.h"
+#include "core/entities/TEntityColumn.h"
 
 #include <QVariant>
 

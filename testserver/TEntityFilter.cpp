@@ -1,6 +1,6 @@
 #include "testserver/TEntityFilter.h"
 
-#include "core/settings/TEntityClass.h"
+#include "core/entities/TEntityClass.h"
 #include "testserver/EServiceFault.h"
 #include "testserver/TSql.h"
 

@@ -1,6 +1,6 @@
 #include "testserver/TMngtDirectory.h"
 
-#include "core/settings/TMngtEntitySchema.h"
+#include "core/mngtserver/TMngtEntitySchema.h"
 #include "testserver/TDemoClub.h"
 #include "testserver/TSql.h"
 

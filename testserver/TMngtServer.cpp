@@ -1,6 +1,6 @@
 #include "testserver/TMngtServer.h"
 
-#include "core/settings/TMngtEntitySchema.h"
+#include "core/mngtserver/TMngtEntitySchema.h"
 #include "testserver/EServiceFault.h"
 #include "testserver/TClubLogin.h"
 #include "testserver/TColumnValues.h"

@@ -4,10 +4,10 @@
 // club, and both scan a ticket the club does not have: the server answers -4 after one
 // read, so both sides ask it for exactly the same work. Each side keeps its own manager
 // and so its own warm connection. Times are wall-clock: the wait is the cost.
-#include "core/BuildProfile.h"
 #include "core/clubdata/uCohortdesk.h"
+#include "core/clubserver/uZIDovaroClient.h"
+#include "core/settings/BuildProfile.h"
 #include "core/settings/uINIOperation.h"
-#include "core/settings/uZIDovaroClient.h"
 #include "platform/Exception.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TNonInteractivePrompts.h"

@@ -1,8 +1,8 @@
 #include "tests/support/TProgramStation.h"
 
-#include "core/settings/TProgramObjects.h"
 #include "core/settings/uINIOperation.h"
-#include "core/settings/uMainServices.h"
+#include "core/startup/TProgramObjects.h"
+#include "core/startup/uMainServices.h"
 #include "platform/Exception.h"
 #include "platform/ini/TIniFile.h"
 #include "platform/ui/Prompts.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/BuildProfile.h"
+#include "core/settings/BuildProfile.h"
 #include "tests/support/TLocalClubServer.h"
 
 #include <QString>

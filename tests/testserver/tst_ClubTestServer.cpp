@@ -1,11 +1,11 @@
 // The local club test server driven over real HTTPS with the programs' own REST layer.
 
-#include "core/BuildProfile.h"
-#include "core/settings/ILoginService.h"
-#include "core/settings/TClubEntitySet.h"
-#include "core/settings/TLoginService.h"
-#include "core/settings/TziDovaroService.h"
-#include "core/settings/TziDovaroUpdateService.h"
+#include "core/clubserver/ILoginService.h"
+#include "core/clubserver/TClubEntitySet.h"
+#include "core/clubserver/TLoginService.h"
+#include "core/clubserver/TziDovaroService.h"
+#include "core/clubserver/TziDovaroUpdateService.h"
+#include "core/settings/BuildProfile.h"
 #include "platform/crypto/TBase64.h"
 #include "platform/crypto/TTextDigest.h"
 #include "platform/memtable/TMemTable.h"
@@ -329,7 +329,8 @@ void tst_ClubTestServer::datasetStreamFormats()
 {
     const QString sql = u"SELECT * FROM Members ORDER BY MemberID"_s;
     TMemTable binary;
-    binary.LoadFromBytes(Clients().Service.GetFDDataset(u"Members"_s, sql, u"FireDAC-Binary"_s), TStorageFormat::Binary);
+    binary.LoadFromBytes(Clients().Service.GetFDDataset(u"Members"_s, sql, u"FireDAC-Binary"_s),
+                         TStorageFormat::Binary);
     QCOMPARE(binary.RecordCount(), 12);
     QCOMPARE(binary.FieldByName(u"DateNaissance"_s)->DataType(), TFieldType::DateTime);
     QVERIFY(binary.Locate(u"MemberID"_s, 4));

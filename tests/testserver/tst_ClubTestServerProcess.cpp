@@ -1,9 +1,9 @@
 // clubtestserver run as its own process, as the demo runs it.
 
-#include "core/BuildProfile.h"
-#include "core/settings/ILoginService.h"
-#include "core/settings/TLoginService.h"
-#include "core/settings/TziDovaroService.h"
+#include "core/clubserver/ILoginService.h"
+#include "core/clubserver/TLoginService.h"
+#include "core/clubserver/TziDovaroService.h"
+#include "core/settings/BuildProfile.h"
 #include "platform/rest/EServerError.h"
 #include "platform/rest/ETransportError.h"
 #include "platform/rest/TRestClient.h"

@@ -1,6 +1,6 @@
 #include "apps/rafflescope/TWinnerDisplay.h"
 
-#include "core/settings/uMainServices.h"
+#include "core/startup/uMainServices.h"
 #include "platform/memtable/TMemTable.h"
 
 using namespace Qt::StringLiterals;

@@ -1,6 +1,6 @@
 // Rafflescope, the prize draw display program.
 #include "apps/rafflescope/uMainRafflescope.h"
-#include "core/settings/TProgramBlock.h"
+#include "core/startup/TProgramBlock.h"
 
 int main(int argc, char **argv)
 {

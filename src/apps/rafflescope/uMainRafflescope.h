@@ -3,8 +3,8 @@
 #include "apps/rafflescope/TDrawRestrictions.h"
 #include "apps/rafflescope/TRandomDraw.h"
 #include "apps/rafflescope/TWinnerDisplay.h"
-#include "core/settings/TBusyDisplay.h"
-#include "core/settings/TProgramBlock.h"
+#include "core/startup/TBusyDisplay.h"
+#include "core/startup/TProgramBlock.h"
 
 #include <QFont>
 #include <QWidget>

@@ -1,6 +1,6 @@
 // Turnvista, the entry statistics program.
 #include "apps/turnvista/uMainTurnvista.h"
-#include "core/settings/TProgramBlock.h"
+#include "core/startup/TProgramBlock.h"
 
 int main(int argc, char **argv)
 {

@@ -5,7 +5,7 @@
 #include "apps/turnvista/TTimeOfDay.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
-#include "core/settings/uMainServices.h"
+#include "core/startup/uMainServices.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/ui/FormDesign.h"
 #include "platform/ui/GuardedHandlers.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "apps/turnvista/TSamplingSchedule.h"
-#include "core/settings/TBusyDisplay.h"
-#include "core/settings/TProgramBlock.h"
+#include "core/startup/TBusyDisplay.h"
+#include "core/startup/TProgramBlock.h"
 
 #include <QWidget>
 #include <array>

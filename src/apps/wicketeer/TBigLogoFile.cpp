@@ -1,8 +1,8 @@
 #include "apps/wicketeer/TBigLogoFile.h"
 
 #include "core/clubdata/TClubTables.h"
+#include "core/clubserver/uZIDovaroClient.h"
 #include "core/settings/uINIOperation.h"
-#include "core/settings/uZIDovaroClient.h"
 
 #include <QDir>
 #include <QFile>

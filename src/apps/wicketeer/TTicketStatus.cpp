@@ -1,6 +1,6 @@
 #include "apps/wicketeer/TTicketStatus.h"
 
-#include "core/settings/uMainServices.h"
+#include "core/startup/uMainServices.h"
 
 using namespace Qt::StringLiterals;
 

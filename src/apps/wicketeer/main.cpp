@@ -1,6 +1,6 @@
 // Wicketeer, the door control program.
 #include "apps/wicketeer/uMainWicketeer.h"
-#include "core/settings/TProgramBlock.h"
+#include "core/startup/TProgramBlock.h"
 
 int main(int argc, char **argv)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "apps/wicketeer/TTicketDisplay.h"
-#include "core/settings/TBusyDisplay.h"
-#include "core/settings/TProgramBlock.h"
+#include "core/startup/TBusyDisplay.h"
+#include "core/startup/TProgramBlock.h"
 
 #include <QScopeGuard>
 #include <QWidget>

@@ -1,13 +1,13 @@
 #include "core/clubdata/uCohortdesk.h"
 
-#include "core/BuildProfile.h"
 #include "core/clubdata/TClubCacheFiles.h"
 #include "core/clubdata/TClubLoads.h"
 #include "core/clubdata/TClubSql.h"
 #include "core/clubdata/TClubStatements.h"
 #include "core/clubdata/TClubTables.h"
+#include "core/clubserver/uZIDovaroClient.h"
+#include "core/settings/BuildProfile.h"
 #include "core/settings/uINIOperation.h"
-#include "core/settings/uZIDovaroClient.h"
 #include "platform/Exception.h"
 #include "platform/memtable/TMemTable.h"
 

@@ -10,7 +10,7 @@
 #include "apps/rafflescope/uMainRafflescope.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
-#include "core/settings/uMainServices.h"
+#include "core/startup/uMainServices.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/ui/TScriptedPrompts.h"
 #include "tests/support/FindControl.h"

@@ -8,7 +8,7 @@
 #include "apps/turnvista/uMainTurnvista.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
-#include "core/settings/uMainServices.h"
+#include "core/startup/uMainServices.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/ui/TScriptedPrompts.h"
 #include "tests/support/FindControl.h"

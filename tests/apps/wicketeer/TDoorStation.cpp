@@ -1,7 +1,7 @@
 #include "TDoorStation.h"
 
 #include "core/settings/uINIOperation.h"
-#include "core/settings/uMainServices.h"
+#include "core/startup/uMainServices.h"
 #include "platform/ui/TScriptedPrompts.h"
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"

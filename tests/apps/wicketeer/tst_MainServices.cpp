@@ -2,10 +2,10 @@
 // start-up binding, first run, the operator rights check and Reset Connection.
 #include "TDoorStation.h"
 
-#include "core/settings/uChooseClubDesktop.h"
+#include "core/clubserver/uZIDovaroClient.h"
 #include "core/settings/uINIOperation.h"
-#include "core/settings/uMainServices.h"
-#include "core/settings/uZIDovaroClient.h"
+#include "core/startup/uChooseClubDesktop.h"
+#include "core/startup/uMainServices.h"
 #include "platform/crypto/TTextDigest.h"
 #include "platform/ui/TScriptedPrompts.h"
 #include "platform/version/TVersion.h"

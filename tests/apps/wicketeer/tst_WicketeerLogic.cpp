@@ -3,7 +3,7 @@
 #include "apps/wicketeer/TCodebarInput.h"
 #include "apps/wicketeer/TTicketHolder.h"
 #include "apps/wicketeer/TTicketStatus.h"
-#include "core/settings/uMainServices.h"
+#include "core/startup/uMainServices.h"
 #include "platform/Exception.h"
 #include "platform/memtable/TMemTable.h"
 

@@ -5,7 +5,7 @@
 
 #include "apps/wicketeer/uMainWicketeer.h"
 #include "core/settings/uINIOperation.h"
-#include "core/settings/uMainServices.h"
+#include "core/startup/uMainServices.h"
 #include "platform/ui/TScriptedPrompts.h"
 #include "tests/support/FindControl.h"
 #include "testserver/TDemoClub.h"

@@ -2,11 +2,11 @@
 // received (queries, statements, change-set rows), what it holds afterwards, the module's
 // tables and the cached table files of the data folder.
 
-#include "core/BuildProfile.h"
 #include "core/clubdata/TClubSql.h"
 #include "core/clubdata/uCohortdesk.h"
+#include "core/clubserver/uZIDovaroClient.h"
+#include "core/settings/BuildProfile.h"
 #include "core/settings/uINIOperation.h"
-#include "core/settings/uZIDovaroClient.h"
 #include "platform/Exception.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/ui/Prompts.h"

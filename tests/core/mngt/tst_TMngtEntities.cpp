@@ -1,12 +1,12 @@
 // The management contracts and entity classes as data, the entity lists the club chooser
 // browses, and their item models: no server involved.
 
-#include "core/BuildProfile.h"
-#include "core/settings/ILoginServiceMngt.h"
-#include "core/settings/IqvMngtService.h"
-#include "core/settings/TEntityList.h"
-#include "core/settings/TEntityListModel.h"
-#include "core/settings/TMngtEntitySchema.h"
+#include "core/entities/TEntityList.h"
+#include "core/entities/TEntityListModel.h"
+#include "core/mngtserver/ILoginServiceMngt.h"
+#include "core/mngtserver/IqvMngtService.h"
+#include "core/mngtserver/TMngtEntitySchema.h"
+#include "core/settings/BuildProfile.h"
 #include "platform/Exception.h"
 #include "platform/rest/EContractError.h"
 #include "platform/rest/TRestClient.h"

@@ -2,11 +2,11 @@
 // the bearer token, the kind and club requests with their filters, the club-server hosts,
 // the logs, failures, and the club secret kept out of sight.
 
-#include "core/BuildProfile.h"
+#include "core/mngtserver/TLoginServiceMngt.h"
+#include "core/mngtserver/TMngtEntitySchema.h"
+#include "core/mngtserver/uQVMngtClient.h"
+#include "core/settings/BuildProfile.h"
 #include "core/settings/TConnectionAccount.h"
-#include "core/settings/TLoginServiceMngt.h"
-#include "core/settings/TMngtEntitySchema.h"
-#include "core/settings/uQVMngtClient.h"
 #include "platform/Exception.h"
 #include "platform/rest/EServerError.h"
 #include "platform/rest/ETransportError.h"

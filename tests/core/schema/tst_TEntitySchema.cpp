@@ -1,6 +1,6 @@
-#include "core/BuildProfile.h"
-#include "core/settings/TEntityRow.h"
-#include "core/settings/TEntitySchema.h"
+#include "core/clubserver/TEntitySchema.h"
+#include "core/entities/TEntityRow.h"
+#include "core/settings/BuildProfile.h"
 #include "platform/Exception.h"
 
 #include <QJsonDocument>

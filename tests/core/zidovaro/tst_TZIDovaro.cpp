@@ -1,10 +1,10 @@
 // The club-server client against the local club test server over HTTPS: what the server
 // received (its request log, its database, the raw bodies) and what the client gives back.
 
-#include "core/BuildProfile.h"
-#include "core/settings/TziDovaroUpdateService.h"
+#include "core/clubserver/TziDovaroUpdateService.h"
+#include "core/clubserver/uZIDovaroClient.h"
+#include "core/settings/BuildProfile.h"
 #include "core/settings/uINIOperation.h"
-#include "core/settings/uZIDovaroClient.h"
 #include "platform/crypto/TBase64.h"
 #include "platform/crypto/TDataProtection.h"
 #include "platform/memtable/TMemTable.h"

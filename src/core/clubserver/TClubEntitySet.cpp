@@ -1,0 +1,44 @@
+#include "core/clubserver/TClubEntitySet.h"
+
+#include "core/clubserver/TEntitySchema.h"
+#include "platform/Exception.h"
+
+TClubEntitySet::TClubEntitySet(TRestClient &aClient, const QString &aClassName)
+    : FSet(aClient)
+    , FClass(&TEntitySchema::Require(aClassName))
+{
+    if (!FClass->IsEntity())
+        throw Exception(QStringLiteral("%1 is no table of the club database.").arg(aClassName));
+}
+
+QList<TEntityRow> TClubEntitySet::List(const QString &aFilter, const QString &aOrderBy)
+{
+    return TEntityRow::ListFromJson(*FClass, FSet.List(FClass->EntitySet(), aFilter, aOrderBy));
+}
+
+TEntityRow TClubEntitySet::Get(const QVariant &aKey)
+{
+    return TEntityRow::FromJson(*FClass, FSet.Get(FClass->EntitySet(), aKey));
+}
+
+TEntityRow TClubEntitySet::Create(const TEntityRow &aRow)
+{
+    return TEntityRow::FromJson(*FClass, FSet.Create(FClass->EntitySet(), aRow.ToJson(true)));
+}
+
+void TClubEntitySet::Update(const TEntityRow &aRow)
+{
+    if (aRow.Key().isNull())
+        throw Exception(
+            QStringLiteral("A %1 row without its key cannot be updated.").arg(FClass->ClassName()));
+    FSet.Update(FClass->EntitySet(), aRow.Key(), aRow.ToJson());
+}
+
+QByteArray TClubEntitySet::LoadBlob(TEntityRow &aRow, const QString &aName)
+{
+    if (aRow.IsBlobLoaded(aName))
+        return aRow.Value(aName).toByteArray();
+    const QByteArray Data = FSet.GetBlob(aRow.BlobProxy(aName));
+    aRow.SetValue(aName, Data);
+    return Data;
+}

@@ -1,0 +1,267 @@
+#include "core/clubserver/uZIDovaroClient.h"
+
+#include "core/clubserver/ILoginService.h"
+#include "core/clubserver/TLoginService.h"
+#include "core/clubserver/TziDovaroService.h"
+#include "core/settings/BuildProfile.h"
+#include "core/settings/TConnectionAccount.h"
+#include "core/settings/uINIOperation.h"
+#include "platform/Exception.h"
+#include "platform/crypto/TBase64.h"
+#include "platform/crypto/TTextDigest.h"
+#include "platform/memtable/TMemTable.h"
+#include "platform/rest/TRestClient.h"
+#include "platform/ui/Prompts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+
+using namespace Qt::StringLiterals;
+
+TZIDovaro *ZIDovaro = nullptr;
+
+const QString TZIDovaro::ConnectionListFileName = u"ConnManager.cnn"_s;
+
+namespace {
+
+const QByteArray TenantHeader = QByteArrayLiteral("database-name");
+const QByteArray AuthorizationHeader = QByteArrayLiteral("Authorization");
+
+// The lines of a text stream as a string list loads them: a byte-order mark chooses the
+// encoding (UTF-8 otherwise); CR LF, LF and CR end lines; a final line break adds no line.
+QStringList TextLines(const QByteArray &aBytes)
+{
+    const auto Detected = QStringConverter::encodingForData(aBytes);
+    QStringDecoder Decoder(Detected.value_or(QStringConverter::Utf8));
+    const QString Text = Decoder.decode(aBytes);
+    QStringList Lines;
+    qsizetype Start = 0;
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        if (Text[i] != u'\r' && Text[i] != u'\n')
+            continue;
+        Lines.append(Text.mid(Start, i - Start));
+        if (Text[i] == u'\r' && i + 1 < Text.size() && Text[i + 1] == u'\n')
+            ++i;
+        Start = i + 1;
+    }
+    if (Start < Text.size())
+        Lines.append(Text.mid(Start));
+    return Lines;
+}
+
+} // namespace
+
+TZIDovaro::TZIDovaro()
+    : XClientAuth(std::make_unique<TRestClient>(QString(), ILoginService::ModelName()))
+    , XClientApi(std::make_unique<TRestClient>())
+    , XClientApimt(std::make_unique<TRestClient>())
+    , ziDovaroService(std::make_unique<TziDovaroService>(*XClientApimt))
+    , FJwtTokenAge(QDate(1899, 12, 30), QTime(0, 0))
+    , FConectionList(std::make_unique<TMemTable>())
+{
+    if (IsFullBuild())
+        LoginService = std::make_unique<TLoginService>(*XClientAuth);
+    DefineConnectionListFields();
+}
+
+TZIDovaro::~TZIDovaro()
+{
+    // The proxies refer to their clients: they go first.
+    LoginService.reset();
+    ziDovaroService.reset();
+    XClientApimt.reset();
+    XClientApi.reset();
+    XClientAuth.reset();
+}
+
+void TZIDovaro::DefineConnectionListFields()
+{
+    TMemTable &List = *FConectionList;
+    List.setObjectName(u"FDMemTableConectionList"_s);
+    List.AddField(u"Id"_s, TFieldType::AutoInc, 0, true);
+    List.AddField(u"ConnName"_s, TFieldType::String, 200);
+    List.AddField(u"ClubKind"_s, TFieldType::String, 25);
+    List.AddField(u"ClubName"_s, TFieldType::String, 20);
+    List.AddField(u"Usr"_s, TFieldType::String, 20);
+    // Wide enough for the protected form of a password ("dp1:" + Base64 of nonce,
+    // ciphertext and tag), which outgrows the 50 characters of a clear one.
+    List.AddField(u"Pwd"_s, TFieldType::String, 200);
+    List.AddField(u"DBName"_s, TFieldType::String, 25);
+    List.AddField(u"BaseURL"_s, TFieldType::String, 50);
+    List.AddField(u"Hostname_todel"_s, TFieldType::String, 50);
+    List.AddField(u"CurrentClubSeason"_s, TFieldType::String, 100);
+    List.AddField(u"CurrentFundRaising"_s, TFieldType::String, 100);
+    List.AddField(u"MemberId"_s, TFieldType::Integer);
+    List.AddField(u"RoleId"_s, TFieldType::Integer);
+}
+
+void TZIDovaro::AssignBaseURL(const QString &aURL)
+{
+    XClientAuth->SetBaseUrl(aURL + u"vrk"_s + u"/auth"_s);
+    XClientApi->SetBaseUrl(aURL + u"vrk"_s + u"/api"_s);
+    XClientApimt->SetBaseUrl(aURL + u"vrk"_s + u"/apimt"_s);
+    // One hook per endpoint, whatever the number of calls; each reads the tenant and the
+    // token when its request is sent.
+    XClientAuth->ClearBeforeSend();
+    XClientAuth->AddBeforeSend([this](QNetworkRequest &aRequest) { SetTenantHeader(aRequest); });
+    XClientApimt->ClearBeforeSend();
+    XClientApimt->AddBeforeSend([this](QNetworkRequest &aRequest) { SetTenantAndTokenHeaders(aRequest); });
+    XClientApi->ClearBeforeSend();
+}
+
+void TZIDovaro::SetTenantHeader(QNetworkRequest &aRequest) const
+{
+    // Sent also when empty: the server tells "no tenant" from "no header". A null value
+    // would make the request drop the header.
+    QByteArray Tenant = FdbName.toUtf8();
+    if (Tenant.isNull())
+        Tenant = QByteArray("");
+    aRequest.setRawHeader(TenantHeader, Tenant);
+}
+
+void TZIDovaro::SetTenantAndTokenHeaders(QNetworkRequest &aRequest) const
+{
+    SetTenantHeader(aRequest);
+    if (!JwtToken.isEmpty())
+        aRequest.setRawHeader(AuthorizationHeader, QByteArrayLiteral("Bearer ") + JwtToken.toUtf8());
+}
+
+void TZIDovaro::PreAuth()
+{
+    const QString Password = TConnectionAccount::Password(u"club server"_s);
+    TLoginService Login(*XClientAuth);
+    // The statistics and draw programs declare only Login on the club server.
+    JwtToken = IsFullBuild() ? Login.Auth(TConnectionAccount::User, Password)
+                             : Login.Login(TConnectionAccount::User, Password);
+}
+
+QString TZIDovaro::GetServerName()
+{
+    return ziDovaroService->GetServerName();
+}
+
+QString TZIDovaro::GetMD5fromStr(const QString &aStr)
+{
+    return TTextDigest::MD5Hex(aStr);
+}
+
+int TZIDovaro::ValidUserServerMethod(const QString &sUserName, const QString &sPassword)
+{
+    return ziDovaroService->ValidUser(sUserName, sPassword);
+}
+
+void TZIDovaro::GetFDDataset(TMemTable &FDMemtable, const QString &TableName, const QString &sqlQry,
+                             const QString &StreamFormat)
+{
+    // Raised rather than shown and passed over: a caller that went on would cache a table
+    // that was never loaded.
+    if (JwtToken.isEmpty())
+        throw Exception(u"Not authentificated"_s);
+    const QByteArray Stream = ziDovaroService->GetFDDataset(TableName, sqlQry, StreamFormat);
+    if (StreamFormat == u"FireDAC-JSON")
+        FDMemtable.LoadFromBytes(Stream, TStorageFormat::Json);
+    else if (StreamFormat == u"FireDAC-Binary")
+        FDMemtable.LoadFromBytes(Stream, TStorageFormat::Binary);
+}
+
+void TZIDovaro::GetTextDataset(QStringList &TextBase, const QString &TableName, const QString &sqlQry,
+                               const QString &StreamFormat)
+{
+    const QByteArray Stream = ziDovaroService->GetFDDataset(TableName, sqlQry, StreamFormat);
+    if (StreamFormat == u"CSV" || StreamFormat == u"JSON")
+        TextBase = TextLines(Stream);
+}
+
+void TZIDovaro::ApplyFDMTDelta(const QString &aTableName, const TMemTable &aMemTable)
+{
+    const QByteArray ChangeSet = aMemTable.Delta()->SaveToBytes(TStorageFormat::Binary);
+    ziDovaroService->ApplyFDDatasetDelta(aTableName, TBase64::Encode(ChangeSet).toLatin1());
+}
+
+void TZIDovaro::ApplyFDMTDeltaNotEncoded(const QString &aTableName, const TMemTable &aMemTable)
+{
+    ziDovaroService->ApplyFDDatasetDeltaNE(aTableName,
+                                           aMemTable.Delta()->SaveToBytes(TStorageFormat::Binary));
+}
+
+void TZIDovaro::ApplyDeltaList(const QString &aTableName, const TDeltaList &aDeltaList)
+{
+    QJsonArray Deltas;
+    for (const TTableDelta &Each : aDeltaList) {
+        QJsonObject Item{{u"Name"_s, Each.Name}};
+        if (Each.Table) {
+            const QByteArray Json = Each.Table->Delta()->SaveToBytes(TStorageFormat::Json);
+            Item.insert(u"Delta"_s, QJsonDocument::fromJson(Json).object());
+        }
+        Deltas.append(Item);
+    }
+    const QJsonObject List{{u"Deltas"_s, Deltas}};
+    ziDovaroService->ApplyDeltaList(aTableName,
+                                    QString::fromUtf8(QJsonDocument(List).toJson(QJsonDocument::Compact)));
+}
+
+void TZIDovaro::ExecuteQry(const QString &TableName, const QString &sqlQry)
+{
+    ziDovaroService->ExecuteQry(TableName, sqlQry);
+}
+
+QString TZIDovaro::GetCurrentClubSeason()
+{
+    return ziDovaroService->GetCurrentClubSeason();
+}
+
+QString TZIDovaro::GetCurrentFundRaising()
+{
+    return ziDovaroService->GetCurrentFundRaising();
+}
+
+int TZIDovaro::SetEntry(const QString &aFundRaisingName, int aBilletNo, int aDoorID, bool aEconoBandwidth)
+{
+    return ziDovaroService->SetEntry(aFundRaisingName, aBilletNo, aDoorID, aEconoBandwidth);
+}
+
+int TZIDovaro::GetNBEntry(const QString &aFundRaisingName, int aDoorID)
+{
+    return ziDovaroService->GetNBEntry(aFundRaisingName, aDoorID);
+}
+
+QString TZIDovaro::ConnectionManagerListPath()
+{
+    const QDir Folder(uINIOperation::DataFolder);
+    const QString Canonical = Folder.filePath(ConnectionListFileName);
+    if (QFileInfo::exists(Canonical))
+        return Canonical;
+    // Name filters match without regard to letter case.
+    const QStringList Others = Folder.entryList({ConnectionListFileName}, QDir::Files | QDir::Hidden);
+    return Others.isEmpty() ? Canonical : Folder.filePath(Others.first());
+}
+
+void TZIDovaro::LoadConnectionManagerList()
+{
+    const QString Path = ConnectionManagerListPath();
+    if (!QFileInfo::exists(Path))
+        return;
+    try {
+        FConectionList->LoadFromFile(Path);
+    } catch (const Exception &Error) {
+        // The list only serves to switch clubs: a damaged file must not keep the program
+        // from starting. It stays on disk for whoever wants to look at it.
+        FConectionList->Close();
+        if (!FConnectionListWarned) {
+            FConnectionListWarned = true;
+            Prompts().ShowMessage(
+                u"The saved connection list \"%1\" cannot be read and is not used (%2)."_s.arg(
+                    QDir::toNativeSeparators(Path), Error.Message()));
+        }
+    }
+}
+
+void TZIDovaro::SaveConnectionManagerList()
+{
+    FConectionList->SaveToFile(ConnectionManagerListPath());
+}
