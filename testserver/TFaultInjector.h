@@ -13,7 +13,8 @@ struct TFault
         Delay,          // answer normally after DelayMs
         ServerError,    // HTTP 500 with an error object
         DropConnection, // close the connection without answering
-        MalformedBody   // 200 with a body that is not what the operation answers
+        MalformedBody,  // 200 with a body that is not what the operation answers
+        AnswerLost      // carry the request out, then close the connection without answering
     };
 
     TKind Kind = TKind::ServerError;

@@ -143,6 +143,12 @@ void TTestServer::Answer(const TServerRequest &aRequest, QPointer<QTcpSocket> aS
     }
     log.Status = reply.Status;
     FLog.Append(log);
+    if (fault && fault->Kind == TFault::TKind::AnswerLost) {
+        // The effect stays recorded, as when a connection breaks after the server's commit.
+        if (aSocket)
+            aSocket->abort();
+        return;
+    }
     // A client that gave up while a delayed call waited has closed its socket; the call
     // still took effect, as it would on a real server.
     if (aSocket)

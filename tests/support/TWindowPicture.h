@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QWidget;
@@ -26,6 +27,11 @@ public:
     static QString Target(const QString &aFileName);
     // How many pixels of the control's area pass the check; -1 without that control.
     static int Matching(const QImage &aPicture, const QWidget &aWindow, const TPixelCheck &aCheck);
+
+    // The visible labels, buttons and check boxes below aWindow whose caption is wider than
+    // the room their control gives it, each as its object name and caption. Labels that
+    // wrap their words are left out.
+    static QStringList CutCaptions(const QWidget &aWindow);
 
     // The programs' club name colour and their dark backdrops.
     static bool GhostWhite(const QColor &aColour);

@@ -8,7 +8,12 @@ const QString TCodebarInput::AcceptedCharacters = u"0123456789"_s;
 
 QString TCodebarInput::StripInputMask(const QString &aText, const QString &aInputMask)
 {
-    return aText.mid(qMin(aInputMask.size(), aText.size()));
+    // A partial read of the scanner leaves no ticket number behind the mask.
+    if (aText.size() <= aInputMask.size())
+        throw EConvertError(u"Code trop court : avec le masque de saisie de %1 caractères, le code lu doit "
+                            u"compter au moins %2 caractères."_s.arg(aInputMask.size())
+                                .arg(aInputMask.size() + 1));
+    return aText.mid(aInputMask.size());
 }
 
 int TCodebarInput::TicketNumber(const QString &aText)
@@ -16,6 +21,6 @@ int TCodebarInput::TicketNumber(const QString &aText)
     bool ok = false;
     const int number = aText.trimmed().toInt(&ok);
     if (!ok)
-        throw EConvertError(u"'%1' is not a valid integer value"_s.arg(aText));
+        throw EConvertError(u"« %1 » n'est pas un numéro de billet valide."_s.arg(aText));
     return number;
 }

@@ -12,7 +12,8 @@ public:
 
     // aText without its first k characters, k being the length of the input mask (the
     // mask's characters do not count). The field itself keeps the scanned text, so a retry
-    // after a failed validation strips it once again, not twice.
+    // after a failed validation strips it once again, not twice. Raises EConvertError, naming
+    // the length expected, when nothing would be left.
     static QString StripInputMask(const QString &aText, const QString &aInputMask);
     // The ticket number of aText; raises EConvertError for an empty text or one that is not
     // a signed 32-bit integer.

@@ -4,6 +4,13 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The day a time of day stored alone belongs to.
+const QDate TimeOnlyDay(1899, 12, 30);
+
+} // namespace
+
 std::optional<TTicketHolder> TTicketHolder::Locate(TMemTable &aBillets, int aBilletNo)
 {
     if (!aBillets.Active() || !aBillets.Locate(u"BilletNo"_s, aBilletNo))
@@ -21,7 +28,13 @@ std::optional<TTicketHolder> TTicketHolder::Locate(TMemTable &aBillets, int aBil
     holder.TableTag = text(u"TableTag"_s);
     const TField *paid = aBillets.FindField(u"BilletPaye"_s);
     holder.Paid = paid != nullptr && !paid->IsNull() && paid->AsBoolean();
-    holder.DoorTime = text(u"DoorTime"_s);
+    if (const TField *doorTime = aBillets.FindField(u"DoorTime"_s);
+        doorTime != nullptr && !doorTime->IsNull()) {
+        holder.EnteredAt = doorTime->AsDateTime();
+        holder.DoorTime = holder.EnteredAt.date() == TimeOnlyDay
+                              ? holder.EnteredAt.time().toString(u"HH:mm:ss"_s)
+                              : doorTime->AsString();
+    }
     holder.DoorID = text(u"DoorID"_s);
     return holder;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <optional>
 
@@ -16,8 +17,11 @@ struct TTicketHolder
     QString Seller;    // Vendeur
     QString TableTag;  // TableTag
     bool Paid = false; // BilletPaye; an empty value is not paid
-    QString DoorTime;  // DoorTime as text, empty when the ticket has not entered
-    QString DoorID;    // DoorID as text, empty when the ticket has not entered
+    // DoorTime as text, empty when the ticket has not entered; an entry recorded as a time
+    // of day alone (a sale at the door) shows that time only.
+    QString DoorTime;
+    QDateTime EnteredAt; // DoorTime, invalid when the ticket has not entered
+    QString DoorID;      // DoorID as text, empty when the ticket has not entered
 
     // Locates aBilletNo (exact match on BilletNo) among the rows that pass the table's
     // filter and reads its row; the cursor stays on it. Nothing when no row has that number.

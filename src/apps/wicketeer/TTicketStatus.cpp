@@ -20,14 +20,28 @@ TTicketDisplay TTicketStatus::HolderDisplay(const std::optional<TTicketHolder> &
     return display;
 }
 
+TTicketDisplay TTicketStatus::AdmittedDisplay(int aTicketNo, const std::optional<TTicketHolder> &aHolder)
+{
+    TTicketDisplay display = HolderDisplay(aHolder);
+    display.Warning = u"#"_s + QString::number(aTicketNo) + u" validé"_s;
+    return display;
+}
+
+bool TTicketStatus::IsOwnEntry(const std::optional<TTicketHolder> &aHolder, int aDoorID,
+                               const QDateTime &aSent, const QDateTime &aAnswered)
+{
+    if (!aHolder || !aHolder->EnteredAt.isValid() || aHolder->DoorID != QString::number(aDoorID))
+        return false;
+    const QDateTime sentSecond(aSent.date(),
+                               QTime(aSent.time().hour(), aSent.time().minute(), aSent.time().second()));
+    return aHolder->EnteredAt >= sentSecond && aHolder->EnteredAt <= aAnswered;
+}
+
 TTicketDisplay TTicketStatus::Display(int aCode, int aTicketNo, const std::optional<TTicketHolder> &aHolder)
 {
+    if (aCode > 0)
+        return AdmittedDisplay(aTicketNo, aHolder);
     const QString number = QString::number(aTicketNo);
-    if (aCode > 0) {
-        TTicketDisplay display = HolderDisplay(aHolder);
-        display.Warning = u"#"_s + number + u" validé"_s;
-        return display;
-    }
     TTicketDisplay display;
     switch (aCode) {
     case NotSold:

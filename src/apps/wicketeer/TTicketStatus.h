@@ -24,6 +24,14 @@ public:
     static TTicketDisplay Display(int aCode, int aTicketNo, const std::optional<TTicketHolder> &aHolder);
     // The display with the holder's lines, or the cleared display without a holder.
     static TTicketDisplay HolderDisplay(const std::optional<TTicketHolder> &aHolder);
+    // The display of an admitted ticket: its holder and "#n validé".
+    static TTicketDisplay AdmittedDisplay(int aTicketNo, const std::optional<TTicketHolder> &aHolder);
+
+    // Whether the entry of an already entered ticket is the one a scan of door aDoorID,
+    // sent at aSent and answered at aAnswered, recorded itself: made at that door within
+    // that span, counted in whole seconds as entry times are.
+    static bool IsOwnEntry(const std::optional<TTicketHolder> &aHolder, int aDoorID, const QDateTime &aSent,
+                           const QDateTime &aAnswered);
 
     // An already entered ticket whose row is not loaded, or was loaded before its entry,
     // needs a reload to show its entry time and door.

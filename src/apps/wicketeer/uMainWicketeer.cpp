@@ -119,6 +119,8 @@ void TMainForm::PrepareControls()
     FUi->imgUnPaid->setPixmap(UnpaidMark());
     FUi->imgUnPaid->setScaledContents(true);
     FUi->imgBigLogo->installEventFilter(this);
+    for (QLabel *caption : CaptionLines())
+        caption->installEventFilter(this);
 
     PopupMenu1 = AddPopupMenu(this, u"PopupMenu1"_s,
                               {FUi->mnuResetAllEntry, FUi->mnuResetConnection, FUi->mnuEconoBandWidth,
@@ -212,19 +214,51 @@ void TMainForm::showEvent(QShowEvent *aEvent)
 bool TMainForm::eventFilter(QObject *aWatched, QEvent *aEvent)
 {
     if (aWatched == FUi->txtCodebar && aEvent->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(aEvent)->key();
+        const auto *keyEvent = static_cast<QKeyEvent *>(aEvent);
+        const int key = keyEvent->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             RunGuarded([this] { txtCodebarKeyDown(); });
             return true;
         }
+        // The failed scan's selection may have gone with an error box or a click: a new
+        // scan still replaces the failed one, while any other key starts editing it.
+        if (FFailedScanShown && keyEvent->text().size() == 1 && keyEvent->text().front().isDigit())
+            FUi->txtCodebar->selectAll();
+        FFailedScanShown = false;
     } else if (aEvent->type() == QEvent::KeyRelease &&
                (aWatched == FUi->txtNomComplet || aWatched == FUi->txtCompagnie || aWatched == FUi->txtTel ||
                 aWatched == FUi->txtVendeur)) {
         RunGuarded([this] { txtNomCompletKeyUp(); });
     } else if (aWatched == FUi->imgBigLogo && aEvent->type() == QEvent::Resize) {
         ShowBigLogo();
+    } else if (aEvent->type() == QEvent::Resize || aEvent->type() == QEvent::FontChange) {
+        if (auto *caption = qobject_cast<QLabel *>(aWatched);
+            caption != nullptr && CaptionLines().contains(caption))
+            FitCaptionLine(*caption);
     }
     return QWidget::eventFilter(aWatched, aEvent);
+}
+
+QList<QLabel *> TMainForm::CaptionLines() const
+{
+    return {FUi->lblN, FUi->lblC, FUi->lblT, FUi->lblV};
+}
+
+// The line after a holder caption is drawn with underscores; as many as the label holds in
+// the font it has, which depends on the fonts installed and on the window's scale.
+void TMainForm::FitCaptionLine(QLabel &aCaption)
+{
+    const QString text = aCaption.text();
+    const qsizetype lineStart = text.indexOf(u'_');
+    const QString caption = lineStart < 0 ? text : text.left(lineStart);
+    const QFontMetrics metrics(aCaption.font());
+    const int room = aCaption.contentsRect().width();
+    const int underscore = qMax(1, metrics.horizontalAdvance(u'_'));
+    QString line = caption + QString(qMax(0, (room - metrics.horizontalAdvance(caption)) / underscore), u'_');
+    while (line.size() > caption.size() && metrics.horizontalAdvance(line) > room)
+        line.chop(1);
+    if (line != text)
+        aCaption.setText(line);
 }
 
 void TMainForm::FormShow()
@@ -267,12 +301,20 @@ void TMainForm::txtCodebarKeyDown()
     const QString scanned = FUi->txtCodebar->text();
     if (scanned.isEmpty())
         return;
+    // A scan that fails keeps its text, selected: Enter retries it and the next scan
+    // replaces it instead of being glued to it.
+    auto selectOnFailure = qScopeGuard([this] {
+        FUi->txtCodebar->selectAll();
+        FFailedScanShown = true;
+    });
     QString code = scanned;
     if (!ini::InputMask.isEmpty()) {
         code = TCodebarInput::StripInputMask(scanned, ini::InputMask);
         Prompts().ShowMessage(code);
     }
     ValidateTicket(TCodebarInput::TicketNumber(code));
+    selectOnFailure.dismiss();
+    FFailedScanShown = false;
     FUi->txtCodebar->clear();
 }
 
@@ -294,17 +336,31 @@ void TMainForm::ValidateTicket(int aBilletNo)
 {
     const auto restore = BeginTicketRequest();
     const bool econo = EconoBandwidth();
+    const QDateTime sent = QDateTime::currentDateTime();
     const int code = Cohortdesk->SetEntry(aBilletNo, ini::DoorID, econo);
+    const QDateTime answered = QDateTime::currentDateTime();
     std::optional<TTicketHolder> holder;
+    bool ownEntry = false;
     if (code > 0 || code == TTicketStatus::AlreadyEntered)
         holder = TTicketHolder::Locate(*Cohortdesk->FDMemTableBillets, aBilletNo);
     if (TTicketStatus::NeedsReload(code, holder)) {
         // Entered at another door, or here, after the last reload: its time and door
-        // come with a fresh load.
+        // come with a fresh load, and so does the server's presence count.
         RefreshDB();
         holder = TTicketHolder::Locate(*Cohortdesk->FDMemTableBillets, aBilletNo);
+        // The network layer sends a scan again by itself when its connection breaks before
+        // the answer; the resend then finds the entry this very scan recorded. An admission
+        // of the same ticket in the same second cannot be told apart from it: it counts as
+        // the earlier entry.
+        const QDateTime since = aBilletNo == FLastAdmitted ? qMax(sent, FLastAdmittedAt.addSecs(1)) : sent;
+        ownEntry = TTicketStatus::IsOwnEntry(holder, ini::DoorID, since, answered);
     }
-    ShowTicketDisplay(TTicketStatus::Display(code, aBilletNo, holder));
+    if (code > 0 || ownEntry) {
+        FLastAdmitted = aBilletNo;
+        FLastAdmittedAt = answered;
+    }
+    ShowTicketDisplay(ownEntry ? TTicketStatus::AdmittedDisplay(aBilletNo, holder)
+                               : TTicketStatus::Display(code, aBilletNo, holder));
     if (const std::optional<int> count = TTicketStatus::PresenceCount(code, econo))
         ShowPresenceCount(*count);
 }
@@ -546,10 +602,11 @@ void TMainForm::cmdSaleTicketClick()
     const int billetNo = TCodebarInput::TicketNumber(sale.No);
     ShowBusy(0.3);
     const auto hideBusy = qScopeGuard([this] { HideBusy(); });
-    const int count = Cohortdesk->AddTicketEntry(billetNo, sale.Nom, sale.Compagnie, sale.Telephone,
-                                                 sale.Couriel, sale.Vendeur);
-    if (count > 0)
-        ShowPresenceCount(count);
+    Cohortdesk->AddTicketEntry(billetNo, sale.Nom, sale.Compagnie, sale.Telephone, sale.Couriel,
+                               sale.Vendeur);
+    // The server counts every door's entries, as a scan shows them; the loaded table
+    // misses those made since the last reload.
+    ShowPresenceCount(Cohortdesk->GetNbEntry(0));
 }
 
 // ---- Administration menus and the big picture -------------------------------------------

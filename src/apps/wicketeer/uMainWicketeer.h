@@ -4,11 +4,13 @@
 #include "core/startup/TBusyDisplay.h"
 #include "core/startup/TProgramBlock.h"
 
+#include <QDateTime>
 #include <QScopeGuard>
 #include <QWidget>
 #include <functional>
 #include <memory>
 
+class QLabel;
 class QMenu;
 class TMemTableModel;
 class TTicketGridModel;
@@ -44,6 +46,9 @@ private:
     void PrepareControls();
     void ConnectHandlers();
     void LoadBigLogo();
+    // The captions of the holder lines: "Nom:" and the others, each followed by its line.
+    QList<QLabel *> CaptionLines() const;
+    void FitCaptionLine(QLabel &aCaption);
     void ShowBigLogo();
 
     void sbutRefreshClick();
@@ -98,6 +103,11 @@ private:
     TMemTableModel *FSellers = nullptr;
     TTicketGridModel *FTicketGrid = nullptr;
     QPixmap FBigLogo;
+    // The code field holds a scan that failed, kept for a retry with Enter.
+    bool FFailedScanShown = false;
+    // The ticket this window admitted last and when its answer came.
+    int FLastAdmitted = 0;
+    QDateTime FLastAdmittedAt;
     bool FBound = false;
     bool FShown = false;
 };

@@ -139,6 +139,36 @@ private slots:
         QVERIFY(!TTicketStatus::NeedsReload(-1, std::nullopt));
     }
 
+    void ownEntry_data()
+    {
+        // A scan of door 2 sent at 20:15:00.600 and answered at 20:15:01.300.
+        QTest::addColumn<QString>("doorID");
+        QTest::addColumn<QTime>("enteredAt"); // invalid: not entered
+        QTest::addColumn<bool>("own");
+        QTest::newRow("this door, in the span") << u"2"_s << QTime(20, 15, 1) << true;
+        QTest::newRow("this door, the second it was sent") << u"2"_s << QTime(20, 15, 0) << true;
+        QTest::newRow("this door, before") << u"2"_s << QTime(20, 14, 59) << false;
+        QTest::newRow("this door, after the answer") << u"2"_s << QTime(20, 15, 2) << false;
+        QTest::newRow("another door, in the span") << u"1"_s << QTime(20, 15, 1) << false;
+        QTest::newRow("not entered") << QString() << QTime() << false;
+    }
+
+    void ownEntry()
+    {
+        QFETCH(QString, doorID);
+        QFETCH(QTime, enteredAt);
+        QFETCH(bool, own);
+        const QDate day(2026, 12, 17);
+        TTicketHolder holder = Holder42();
+        holder.DoorID = doorID;
+        holder.EnteredAt = enteredAt.isValid() ? QDateTime(day, enteredAt) : QDateTime();
+        QCOMPARE(TTicketStatus::IsOwnEntry(holder, 2, QDateTime(day, QTime(20, 15, 0, 600)),
+                                           QDateTime(day, QTime(20, 15, 1, 300))),
+                 own);
+        QVERIFY(!TTicketStatus::IsOwnEntry(std::nullopt, 2, QDateTime(day, QTime(20, 15, 0, 600)),
+                                           QDateTime(day, QTime(20, 15, 1, 300))));
+    }
+
     void stripInputMask_data()
     {
         QTest::addColumn<QString>("scanned");
@@ -147,7 +177,7 @@ private slots:
         QTest::newRow("two characters") << u"990042"_s << u"AB"_s << u"0042"_s;
         QTest::newRow("only the length counts") << u"990042"_s << u"99"_s << u"0042"_s;
         QTest::newRow("no mask") << u"42"_s << QString() << u"42"_s;
-        QTest::newRow("mask longer than the text") << u"42"_s << u"ABC"_s << QString();
+        QTest::newRow("one digit left") << u"990"_s << u"AB"_s << u"0"_s;
     }
 
     void stripInputMask()
@@ -156,6 +186,26 @@ private slots:
         QFETCH(QString, mask);
         QFETCH(QString, expected);
         QCOMPARE(TCodebarInput::StripInputMask(scanned, mask), expected);
+    }
+
+    void inputMaskLeavingNothing_data()
+    {
+        QTest::addColumn<QString>("scanned");
+        QTest::newRow("as long as the mask") << u"990"_s;
+        QTest::newRow("shorter than the mask") << u"42"_s;
+    }
+
+    void inputMaskLeavingNothing()
+    {
+        QFETCH(QString, scanned);
+        try {
+            TCodebarInput::StripInputMask(scanned, u"ABC"_s);
+            QFAIL("no error");
+        } catch (const EConvertError &e) {
+            QCOMPARE(e.Message(),
+                     u"Code trop court : avec le masque de saisie de 3 caractères, le code lu doit "
+                     u"compter au moins 4 caractères."_s);
+        }
     }
 
     void ticketNumber()
@@ -192,6 +242,11 @@ private slots:
         add(41, u"Autre"_s, true, 1);
         add(42, u"Jeanne"_s, QVariant(), QVariant());
         add(420, u"Plus loin"_s, false, QVariant());
+        // A sale at the door records the time of day alone.
+        add(43, u"Vendu à la porte"_s, true, 1);
+        billets.Edit();
+        billets.FieldByName(u"DoorTime"_s)->SetAsDateTime(QDateTime(QDate(1899, 12, 30), QTime(22, 23, 38)));
+        billets.Post();
 
         const std::optional<TTicketHolder> jeanne = TTicketHolder::Locate(billets, 42);
         QVERIFY(jeanne.has_value());
@@ -205,9 +260,15 @@ private slots:
         QVERIFY(other.has_value());
         QVERIFY(other->Paid);
         QCOMPARE(other->DoorID, u"1"_s);
-        QVERIFY(!other->DoorTime.isEmpty());
+        QCOMPARE(other->DoorTime, u"2026-12-17 19:30:00"_s);
+        QCOMPARE(other->EnteredAt, QDateTime(QDate(2026, 12, 17), QTime(19, 30)));
+        QVERIFY(!jeanne->EnteredAt.isValid());
 
-        QVERIFY(!TTicketHolder::Locate(billets, 43).has_value());
+        const std::optional<TTicketHolder> soldAtTheDoor = TTicketHolder::Locate(billets, 43);
+        QVERIFY(soldAtTheDoor.has_value());
+        QCOMPARE(soldAtTheDoor->DoorTime, u"22:23:38"_s);
+
+        QVERIFY(!TTicketHolder::Locate(billets, 44).has_value());
         TMemTable closed;
         QVERIFY(!TTicketHolder::Locate(closed, 42).has_value());
     }

@@ -637,6 +637,36 @@ private slots:
         QVERIFY(FStation->Server().Log().Entries(u"GetFDDataset"_s).size() <= 1); // the fund raisings only
     }
 
+    void saleShowsTheServersCountAndScansWithItsTimeOfDay()
+    {
+        OpenWindow();
+        // Another door admits two tickets after this window's reload.
+        FStation->Exec(u"UPDATE Billets SET DoorID = 2, DoorTime = '2025-11-08T20:15:00' "
+                       u"WHERE FundRaisingName = ? AND BilletNo IN (61, 62)"_s,
+                       {TDemoClub::FundRaising});
+        FStation->Exec(u"DELETE FROM Billets WHERE FundRaisingName = ? AND BilletNo = 12"_s,
+                       {TDemoClub::FundRaising});
+        Sale([&](TfrmSaleTicket &aDialog) {
+            FillSale(aDialog, u"12"_s, u"Jean D'Arc"_s, u"819-555-0012"_s, 1);
+            QTest::mouseClick(aDialog.findChild<QPushButton *>(u"cmdOk"_s), Qt::LeftButton);
+        });
+        QCOMPARE(EnteredCount(), 33);
+        QCOMPARE(Text(u"lblNBPresence"_s), Presence.arg(33));
+        QCOMPARE(FStation->Server().Log().Last(u"GetNBEntry"_s).Parameters.value(u"aDoorID"_s).toInt(), 0);
+
+        // Scanned, the ticket sold here shows the time of day of its entry.
+        auto *field = Find<QLineEdit>(u"txtCodebar"_s);
+        QTest::keyClicks(field, u"12"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        const QString stored =
+            FStation
+                ->Scalar(u"SELECT DoorTime FROM Billets WHERE FundRaisingName = ? AND BilletNo = 12"_s,
+                         {TDemoClub::FundRaising})
+                .toString();
+        QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(stored.mid(11, 8)));
+        QCOMPARE(Text(u"lblTicketName"_s), u"Jean D'Arc"_s);
+    }
+
     void saleClosedWithTheSystemButtonRecordsNothing()
     {
         OpenWindow();

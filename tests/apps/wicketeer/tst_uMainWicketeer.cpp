@@ -301,6 +301,20 @@ private slots:
         QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), QString());
     }
 
+    void scanShorterThanTheMaskSendsNothing()
+    {
+        FStation->WriteSettings(u"club42"_s, 1, u"AB"_s);
+        OpenWindow();
+        FStation->Server().Log().Clear();
+        Scan(u"99"_s);
+        QCOMPARE(FStation->Prompts().Records().size(), 1);
+        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error),
+                 QStringList{u"Code trop court : avec le masque de saisie de 2 caractères, le code lu doit "
+                             u"compter au moins 3 caractères."_s});
+        QCOMPARE(FStation->Server().Log().Entries(u"SetEntry"_s).size(), 0);
+        QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->selectedText(), u"99"_s);
+    }
+
     void enterOnAnEmptyFieldSendsNothing()
     {
         OpenWindow();
@@ -323,7 +337,8 @@ private slots:
         FStation->Server().Log().Clear();
         Scan(u"99999999999"_s);
         QCOMPARE(FStation->Server().Log().Entries(u"SetEntry"_s).size(), 0);
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error),
+                 QStringList{u"« 99999999999 » n'est pas un numéro de billet valide."_s});
         QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), u"99999999999"_s);
     }
 
@@ -341,6 +356,85 @@ private slots:
         // A second Enter retries.
         QTest::keyClick(Find<QLineEdit>(u"txtCodebar"_s), Qt::Key_Return);
         QCOMPARE(Text(u"lblWarning"_s), u"#43 validé"_s);
+    }
+
+    void failedScanIsReplacedByTheNextOne_data()
+    {
+        QTest::addColumn<bool>("clickedAfterTheError");
+        QTest::newRow("selection kept") << false;
+        // A click in the field after the error box drops the selection.
+        QTest::newRow("field clicked") << true;
+    }
+
+    void failedScanIsReplacedByTheNextOne()
+    {
+        QFETCH(bool, clickedAfterTheError);
+        OpenWindow();
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::ServerError, 0, 1});
+        Scan(u"43"_s);
+        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+        auto *field = Find<QLineEdit>(u"txtCodebar"_s);
+        QCOMPARE(field->text(), u"43"_s);
+        QCOMPARE(field->selectedText(), u"43"_s);
+        if (clickedAfterTheError) {
+            QTest::mouseClick(field, Qt::LeftButton, {}, field->rect().center());
+            QVERIFY(!field->hasSelectedText());
+        }
+        Scan(u"44"_s);
+        QCOMPARE(FStation->Server().Log().Last(u"SetEntry"_s).Parameters.value(u"aBilletNo"_s).toInt(), 44);
+        QCOMPARE(Text(u"lblWarning"_s), u"#44 validé"_s);
+        QCOMPARE(field->text(), QString());
+    }
+
+    void failedScanEditedIsSentAsEdited()
+    {
+        OpenWindow();
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::ServerError, 0, 1});
+        Scan(u"4"_s);
+        auto *field = Find<QLineEdit>(u"txtCodebar"_s);
+        // The operator moves into the failed number and completes it.
+        QTest::keyClick(field, Qt::Key_End);
+        QTest::keyClicks(field, u"3"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(FStation->Server().Log().Last(u"SetEntry"_s).Parameters.value(u"aBilletNo"_s).toInt(), 43);
+    }
+
+    void scanAnsweredAfterItsConnectionDropped()
+    {
+        OpenWindow();
+        FStation->Server().Log().Clear();
+        // The server records the entry and loses its answer; the network layer sends the
+        // scan again on a new connection and the server finds the entry made.
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::AnswerLost, 0, 1});
+        Scan(u"53"_s);
+        const QList<TLoggedRequest> sent = FStation->Server().Log().Entries(u"SetEntry"_s);
+        QCOMPARE(sent.size(), 2);
+        QCOMPARE(FStation
+                     ->Scalar(u"SELECT DoorID FROM Billets WHERE FundRaisingName = ? AND BilletNo = 53"_s,
+                              {TDemoClub::FundRaising})
+                     .toInt(),
+                 1);
+        QCOMPARE(Text(u"lblWarning"_s), u"#53 validé"_s);
+        QCOMPARE(Text(u"lblTicketNumber1"_s), u"0053"_s);
+        QCOMPARE(Shown(), Holder(53));
+        QCOMPARE(Text(u"lblNBPresence"_s), u"Nombre de personne présentes: %1"_s.arg(EnteredCount()));
+        QVERIFY(FStation->Prompts().Records().isEmpty());
+        // The server's refused-entry record of the resend stays, as the server wrote it.
+        QCOMPARE(
+            FStation
+                ->Scalar(u"SELECT COUNT(*) FROM InvalidEntry WHERE FundRaisingName = ? AND BilletNo = 53 "
+                         u"AND PreviousDoorID = 1 AND SuccAttemptDoorID = 1"_s,
+                         {TDemoClub::FundRaising})
+                .toInt(),
+            1);
+
+        // The same ticket shown again is refused, at once and later.
+        Scan(u"53"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(53)));
+        QTest::qWait(1100);
+        Scan(u"53"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(53)));
+        QCOMPARE(Shown(), Holder(53));
     }
 
     void reloadErrorEndsTheBusyDisplay()
