@@ -95,6 +95,8 @@ private slots:
             const QSize band = window.findChild<QWidget *>(u"Rectangle1"_s)->size();
             QVERIFY(Pixels(picture, window, u"Rectangle1"_s, white) > band.width() * band.height() / 2);
             QVERIFY(Pixels(picture, window, u"lblWarning"_s, dark) > 50);
+            const QStringList cut = TWindowPicture::CutCaptions(window);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
         });
     }
 
@@ -126,6 +128,8 @@ private slots:
             QVERIFY(Pixels(gridPicture, *grid, rows, white) > 10 * 15 * 900);
             QVERIFY(Pixels(gridPicture, *grid, rows, dark) > 1000);
             QVERIFY(Pixels(picture, window, u"txtNomComplet"_s, dark) > 20);
+            const QStringList cut = TWindowPicture::CutCaptions(window);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
         });
     }
 };
