@@ -10,12 +10,16 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TScriptedPrompts.h"
 #include "testserver/TFaultInjector.h"
+#include "testserver/TMngtDirectory.h"
 #include "testserver/TRequestLog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -109,4 +113,15 @@ void TChooserStation::WhenChooserShown(std::function<void(TfrmChooseClub &aChoos
         drive(*chooser);
     });
     poll->start();
+}
+
+void TChooserStation::ListDemoClubs(TfrmChooseClub &aChooser)
+{
+    auto *kinds = aChooser.findChild<QComboBox *>(u"cboClubKind"_s);
+    kinds->setFocus();
+    QTest::keyClick(kinds, Qt::Key_Home);
+    QCOMPARE(kinds->currentText(), TMngtDirectory::DemoKindTag);
+    auto *search = aChooser.findChild<QLineEdit *>(u"editSearch"_s);
+    QTest::keyClicks(search, u"brenmoor"_s);
+    QTest::keyClick(search, Qt::Key_Return);
 }

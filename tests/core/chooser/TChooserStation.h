@@ -40,6 +40,9 @@ public:
     bool SettingsWritten() const;
     QString StoredSetting(const QString &aSection, const QString &aKey) const;
 
+    // Picks the demo kind with the keyboard in aChooser and searches "brenmoor", which
+    // lists the demo club.
+    static void ListDemoClubs(TfrmChooseClub &aChooser);
     // Runs aDrive once the chooser is shown modally (from inside its modal loop).
     static void WhenChooserShown(std::function<void(TfrmChooseClub &aChooser)> aDrive);
 

@@ -6,10 +6,7 @@
 
 #include "core/startup/uChooseClubDesktop.h"
 #include "tests/support/TWindowPicture.h"
-#include "testserver/TMngtDirectory.h"
 
-#include <QComboBox>
-#include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 
@@ -37,14 +34,7 @@ private slots:
             chooser.setGeometry(chooser.screen()->availableGeometry());
         chooser.show();
         QVERIFY(QTest::qWaitForWindowExposed(&chooser));
-        // The demo kind picked with the keyboard, its clubs listed.
-        auto *kinds = chooser.findChild<QComboBox *>(u"cboClubKind"_s);
-        kinds->setFocus();
-        QTest::keyClick(kinds, Qt::Key_Home);
-        QCOMPARE(kinds->currentText(), TMngtDirectory::DemoKindTag);
-        auto *search = chooser.findChild<QLineEdit *>(u"editSearch"_s);
-        QTest::keyClicks(search, u"brenmoor"_s);
-        QTest::keyClick(search, Qt::Key_Return);
+        TChooserStation::ListDemoClubs(chooser);
         QTest::qWait(200); // let the screen catch up with the last paint
 
         if (fullScreen) {

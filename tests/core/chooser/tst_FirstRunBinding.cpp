@@ -55,13 +55,7 @@ private slots:
         bool driven = false;
         TChooserStation::WhenChooserShown([&](TfrmChooseClub &aChooser) {
             driven = true;
-            auto *kinds = aChooser.findChild<QComboBox *>(u"cboClubKind"_s);
-            kinds->setFocus();
-            QTest::keyClick(kinds, Qt::Key_Home);
-            QCOMPARE(kinds->currentText(), TMngtDirectory::DemoKindTag);
-            auto *search = aChooser.findChild<QLineEdit *>(u"editSearch"_s);
-            QTest::keyClicks(search, u"brenmoor"_s);
-            QTest::keyClick(search, Qt::Key_Return);
+            TChooserStation::ListDemoClubs(aChooser);
             QCOMPARE(aChooser.findChild<QListWidget *>(u"lstClubs"_s)->count(), 1);
             auto *door = aChooser.findChild<QLineEdit *>(u"editDoorID"_s);
             door->clear();
