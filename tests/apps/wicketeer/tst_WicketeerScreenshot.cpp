@@ -95,8 +95,15 @@ private slots:
             const QSize band = window.findChild<QWidget *>(u"Rectangle1"_s)->size();
             QVERIFY(Pixels(picture, window, u"Rectangle1"_s, white) > band.width() * band.height() / 2);
             QVERIFY(Pixels(picture, window, u"lblWarning"_s, dark) > 50);
-            const QStringList cut = TWindowPicture::CutCaptions(window);
+            QStringList cut = TWindowPicture::CutCaptions(window);
             QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+            // The window scales with its size, the holder lines with it.
+            for (const QSize size : {QSize(1024, 640), QSize(1920, 1080), QSize(1280, 1024)}) {
+                window.resize(size);
+                QTest::qWait(50);
+                cut = TWindowPicture::CutCaptions(window);
+                QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+            }
         });
     }
 
