@@ -64,6 +64,8 @@ private:
     void mnuResetConnectionClick();
 
     void TakeSnapshot();
+    void StoreSample(TSample &aSample);
+    int LastStoredTotal() const;
     void ApplyControls();
     void LockSettings();
     void UnlockSettings();
