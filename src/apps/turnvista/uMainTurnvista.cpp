@@ -10,6 +10,7 @@
 #include "platform/ui/FormDesign.h"
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/TMemTableModel.h"
+#include "platform/ui/TScaledLayout.h"
 #include "ui_uMainTurnvista.h"
 
 #include <QLinearGradient>
@@ -95,6 +96,9 @@ void TfrmTurnvista::PrepareControls()
 {
     UsePixelFontSizes({FUi->lblClubName, FUi->lblFundRaisingYear, FUi->lblStatus, FUi->Label7,
                        FUi->lblNBPresence, FUi->lblLastSnap});
+    // A failed sample's reason runs over more than one line, in a smaller size.
+    FStatusFont = FUi->ScaledLayout1->DesignFont(FUi->lblStatus);
+    FUi->lblStatus->setWordWrap(true);
     resize(902, 673);
     FUi->imgBackground->setPixmap(Backdrop(QSize(902, 673)));
     FUi->sbutRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -364,6 +368,11 @@ void TfrmTurnvista::ApplyControls()
     FUi->lblStatus->setText(controls.StatusText);
     // The window's own gold status colour, or red for a failed sample.
     FUi->lblStatus->setStyleSheet(controls.SampleFailed ? u"color: #ff4040;"_s : QString());
+    QFont statusFont = FStatusFont;
+    if (controls.SampleFailed)
+        statusFont.setPixelSize(qMax(1, FStatusFont.pixelSize() * 3 / 5));
+    if (FUi->ScaledLayout1->DesignFont(FUi->lblStatus) != statusFont)
+        FUi->ScaledLayout1->SetDesignFont(FUi->lblStatus, statusFont);
     SwitchTimer(tmrControl, controls.ControlTimerOn);
     SwitchTimer(tmrSnapshot, controls.SnapshotTimerOn);
     FUi->butWatingMode->setEnabled(controls.WaitModeEnabled);

@@ -28,16 +28,18 @@ TSamplingControls Idle(const QString &aStatus)
 namespace QTest {
 template <> char *toString(const TSamplingControls &aControls)
 {
-    return qstrdup(QStringLiteral("{%1, control %2, snapshot %3, wait %4, start %5, stop %6, settings %7}")
-                       .arg(aControls.StatusText)
-                       .arg(aControls.ControlTimerOn)
-                       .arg(aControls.SnapshotTimerOn)
-                       .arg(aControls.WaitModeEnabled)
-                       .arg(aControls.StartEnabled)
-                       .arg(aControls.StopEnabled)
-                       .arg(aControls.SettingsEnabled)
-                       .toUtf8()
-                       .constData());
+    return qstrdup(
+        QStringLiteral("{%1, control %2, snapshot %3, wait %4, start %5, stop %6, settings %7, failed %8}")
+            .arg(aControls.StatusText)
+            .arg(aControls.ControlTimerOn)
+            .arg(aControls.SnapshotTimerOn)
+            .arg(aControls.WaitModeEnabled)
+            .arg(aControls.StartEnabled)
+            .arg(aControls.StopEnabled)
+            .arg(aControls.SettingsEnabled)
+            .arg(aControls.SampleFailed)
+            .toUtf8()
+            .constData());
 }
 } // namespace QTest
 

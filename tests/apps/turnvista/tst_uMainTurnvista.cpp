@@ -507,6 +507,8 @@ void TestMainTurnvista::failedSampleIsShownAndRetried()
     status->ensurePolished();
     const QColor failed = status->palette().color(status->foregroundRole());
     QVERIFY2(failed.red() == 255 && failed.green() < 100 && failed.blue() < 100, qPrintable(failed.name()));
+    QVERIFY(status->wordWrap());
+    QVERIFY(status->heightForWidth(status->width()) <= status->height()); // the reason is not cut
     QCOMPARE(Text(u"lblLastSnap"_s), QString());
     ShowsRunningState();
 
