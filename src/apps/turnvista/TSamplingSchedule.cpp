@@ -36,7 +36,8 @@ QTime TSamplingSchedule::Now() const
 TSamplingControls TSamplingSchedule::Controls() const
 {
     TSamplingControls controls;
-    controls.StatusText = FStatusText;
+    controls.StatusText = FFailureText.isEmpty() ? FStatusText : FFailureText;
+    controls.SampleFailed = !FFailureText.isEmpty();
     switch (FState) {
     case TSamplingState::Paused:
     case TSamplingState::StoppedByHand:
@@ -72,6 +73,7 @@ int TSamplingSchedule::IntervalOf(double aMinutes)
 
 void TSamplingSchedule::EnterWaitMode(double aMinutes, const QString &aStartText)
 {
+    FFailureText.clear();
     FSnapshotInterval = IntervalOf(aMinutes);
     FState = TSamplingState::Waiting;
     FStatusText = u"Status: En attente ("_s + aStartText + u")"_s;
@@ -91,6 +93,7 @@ bool TSamplingSchedule::ControlTick(const QString &aStartText)
 
 void TSamplingSchedule::ManualStart(double aMinutes)
 {
+    FFailureText.clear();
     FSnapshotInterval = IntervalOf(aMinutes);
     FState = TSamplingState::Sampling;
     FStatusText = u"Status: Démarré manuellement"_s;
@@ -98,6 +101,7 @@ void TSamplingSchedule::ManualStart(double aMinutes)
 
 void TSamplingSchedule::ManualStop()
 {
+    FFailureText.clear();
     FState = TSamplingState::StoppedByHand;
     FStatusText = u"Status: Arrêté manuellement"_s;
 }
@@ -116,6 +120,13 @@ void TSamplingSchedule::RecordTotal(TSample &aSample, int aTotal)
     aSample.Total = aTotal;
     aSample.Increment = aTotal - FPreviousTotal;
     FPreviousTotal = aTotal;
+    FHasSampled = true;
+}
+
+void TSamplingSchedule::TakeStoredTotal(int aTotal)
+{
+    if (!FHasSampled)
+        FPreviousTotal = aTotal;
 }
 
 bool TSamplingSchedule::EndSample(const TSample &aSample, const QString &aStopText)
@@ -124,5 +135,22 @@ bool TSamplingSchedule::EndSample(const TSample &aSample, const QString &aStopTe
         return false;
     FState = TSamplingState::StoppedByTime;
     FStatusText = u"Status: Arrêté ("_s + aStopText + u")"_s;
+    FFailureText.clear();
     return true;
+}
+
+void TSamplingSchedule::SampleFailed(const TSample &aSample, const QString &aReason)
+{
+    FFailureText = u"Status: Échantillon de "_s + aSample.TimeFrame + u" non enregistré : "_s + aReason;
+}
+
+void TSamplingSchedule::ReloadFailed(const TSample &aSample, const QString &aReason)
+{
+    FFailureText =
+        u"Status: Échantillon de "_s + aSample.TimeFrame + u" enregistré, liste non rechargée : "_s + aReason;
+}
+
+void TSamplingSchedule::SampleStored()
+{
+    FFailureText.clear();
 }

@@ -24,6 +24,8 @@ struct TSamplingControls
     bool StartEnabled = true;
     bool StopEnabled = false;
     bool SettingsEnabled = true;
+    // The status tells a failed sample (shown in red).
+    bool SampleFailed = false;
 
     bool operator==(const TSamplingControls &) const = default;
 };
@@ -75,9 +77,15 @@ public:
     TSamplingControls Controls() const;
     // The interval of the snapshot timer, taken when wait mode or a manual start begins.
     int SnapshotInterval() const { return FSnapshotInterval; }
-    // The total of the previous sample of this process: 0 at start, then every sample's
-    // total. Neither a stop, a new start nor a statistics reset puts it back to 0.
+    // The total of the previous sample: until this process takes one, the total of the
+    // last sample stored for the fund raising (0 when there is none), so that a restart
+    // does not count the whole attendance again; then every sample's total. Neither a
+    // stop, a new start nor a statistics reset puts it back to 0.
     int PreviousTotal() const { return FPreviousTotal; }
+    bool HasSampled() const { return FHasSampled; }
+    // The total of the last sample stored for the fund raising, read at each reload; it
+    // counts only until this process takes a sample.
+    void TakeStoredTotal(int aTotal);
 
     bool RequestRunning() const { return FRequests > 0; }
     // A timer tick is taken only in its state and while no request runs.
@@ -104,13 +112,22 @@ public:
     // day stops the sampling (true). The buttons and settings stay as they were.
     bool EndSample(const TSample &aSample, const QString &aStopText);
 
+    // A sample that did not reach the server, or whose reload failed after it was stored:
+    // the status tells when and why until the next stored sample or the next change of
+    // state; the sampling goes on and the next tick tries again.
+    void SampleFailed(const TSample &aSample, const QString &aReason);
+    void ReloadFailed(const TSample &aSample, const QString &aReason);
+    void SampleStored();
+
 private:
     static int IntervalOf(double aMinutes);
 
     TClock FClock;
     TSamplingState FState = TSamplingState::Paused;
     QString FStatusText;
+    QString FFailureText;
     int FSnapshotInterval = 0;
     int FPreviousTotal = 0;
+    bool FHasSampled = false;
     int FRequests = 0;
 };

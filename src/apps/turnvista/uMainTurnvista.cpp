@@ -10,6 +10,7 @@
 #include "platform/ui/FormDesign.h"
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/TMemTableModel.h"
+#include "platform/ui/TScaledLayout.h"
 #include "ui_uMainTurnvista.h"
 
 #include <QLinearGradient>
@@ -20,6 +21,8 @@
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <QTimer>
+
+#include <limits>
 
 using namespace Qt::StringLiterals;
 namespace ini = uINIOperation;
@@ -93,6 +96,9 @@ void TfrmTurnvista::PrepareControls()
 {
     UsePixelFontSizes({FUi->lblClubName, FUi->lblFundRaisingYear, FUi->lblStatus, FUi->Label7,
                        FUi->lblNBPresence, FUi->lblLastSnap});
+    // A failed sample's reason runs over more than one line, in a smaller size.
+    FStatusFont = FUi->ScaledLayout1->DesignFont(FUi->lblStatus);
+    FUi->lblStatus->setWordWrap(true);
     resize(902, 673);
     FUi->imgBackground->setPixmap(Backdrop(QSize(902, 673)));
     FUi->sbutRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -227,7 +233,26 @@ void TfrmTurnvista::RefreshDB()
         FUi->lblNBPresence->setText(QString::number(Cohortdesk->GetNbEntry(0)));
         Cohortdesk->GetTurnvista(ini::CurrentFundRaising, true);
     }
+    FSchedule.TakeStoredTotal(LastStoredTotal());
     GoToLastSnapshot();
+}
+
+int TfrmTurnvista::LastStoredTotal() const
+{
+    // The newest sample is the one with the highest key, whatever order the server sends.
+    TMemTable &samples = *Cohortdesk->FDMemTableTurnvista;
+    if (!samples.Active())
+        return 0;
+    int newestKey = std::numeric_limits<int>::min();
+    int total = 0;
+    for (samples.First(); !samples.Eof(); samples.Next()) {
+        const int key = samples.FieldByName(u"TV_ID"_s)->AsInteger();
+        if (key >= newestKey) {
+            newestKey = key;
+            total = samples.FieldByName(u"TotalAtTime"_s)->AsInteger();
+        }
+    }
+    return total;
 }
 
 void TfrmTurnvista::GoToLastSnapshot()
@@ -297,29 +322,57 @@ void TfrmTurnvista::TakeSnapshot()
     const TSamplingSchedule::TRequestScope request(FSchedule);
     const QString stopText = FUi->editStopTime->text();
     TSample sample = FSchedule.BeginSample(stopText);
+    // A server failure goes to the status line, never to a box: a box opened from the
+    // timer's handler would hold the timer until someone clicks, and the next tick is the
+    // retry.
+    try {
+        StoreSample(sample);
+    } catch (...) {
+        FSchedule.SampleFailed(sample, ErrorText(std::current_exception()));
+        ApplyControls();
+        return;
+    }
+    FSchedule.SampleStored();
     FUi->lblLastSnap->setText(u"Dernier échantillon "_s + sample.TimeFrame);
-    FSchedule.RecordTotal(sample, Cohortdesk->GetNbEntry(0));
+    try {
+        RefreshDB();
+    } catch (...) {
+        FSchedule.ReloadFailed(sample, ErrorText(std::current_exception()));
+    }
+    FSchedule.EndSample(sample, stopText);
+    ApplyControls();
+}
 
+void TfrmTurnvista::StoreSample(TSample &aSample)
+{
     TMemTable &samples = *Cohortdesk->FDMemTableTurnvista;
+    // The first increase of this process is measured from the samples already stored.
+    if (!FSchedule.HasSampled() && !samples.Active())
+        RefreshDB();
+    FSchedule.RecordTotal(aSample, Cohortdesk->GetNbEntry(0));
+
     // After a failed reload the table is closed; the sample still goes to the server.
     if (!samples.Active())
         samples.Open();
     samples.Append();
     samples.FieldByName(u"FundRaisingName"_s)->SetAsString(ini::CurrentFundRaising);
-    samples.FieldByName(u"TimeFrame"_s)->SetAsString(sample.TimeFrame);
-    samples.FieldByName(u"TotalAtTime"_s)->SetAsInteger(sample.Total);
-    samples.FieldByName(u"IncrementAtTime"_s)->SetAsInteger(sample.Increment);
+    samples.FieldByName(u"TimeFrame"_s)->SetAsString(aSample.TimeFrame);
+    samples.FieldByName(u"TotalAtTime"_s)->SetAsInteger(aSample.Total);
+    samples.FieldByName(u"IncrementAtTime"_s)->SetAsInteger(aSample.Increment);
     Cohortdesk->ApplyUpdateTurnvista();
-    RefreshDB();
-
-    if (FSchedule.EndSample(sample, stopText))
-        ApplyControls();
 }
 
 void TfrmTurnvista::ApplyControls()
 {
     const TSamplingControls controls = FSchedule.Controls();
     FUi->lblStatus->setText(controls.StatusText);
+    // The window's own gold status colour, or red for a failed sample.
+    FUi->lblStatus->setStyleSheet(controls.SampleFailed ? u"color: #ff4040;"_s : QString());
+    QFont statusFont = FStatusFont;
+    if (controls.SampleFailed)
+        statusFont.setPixelSize(qMax(1, FStatusFont.pixelSize() * 3 / 5));
+    if (FUi->ScaledLayout1->DesignFont(FUi->lblStatus) != statusFont)
+        FUi->ScaledLayout1->SetDesignFont(FUi->lblStatus, statusFont);
     SwitchTimer(tmrControl, controls.ControlTimerOn);
     SwitchTimer(tmrSnapshot, controls.SnapshotTimerOn);
     FUi->butWatingMode->setEnabled(controls.WaitModeEnabled);

@@ -4,6 +4,7 @@
 #include "core/startup/TBusyDisplay.h"
 #include "core/startup/TProgramBlock.h"
 
+#include <QFont>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -64,6 +65,8 @@ private:
     void mnuResetConnectionClick();
 
     void TakeSnapshot();
+    void StoreSample(TSample &aSample);
+    int LastStoredTotal() const;
     void ApplyControls();
     void LockSettings();
     void UnlockSettings();
@@ -79,6 +82,7 @@ private:
     TMemTableModel *FSamples = nullptr;
     TListItemAppearanceDelegate *FSampleAppearance = nullptr;
     std::array<int, 3> FBoundColumns{-1, -1, -1};
+    QFont FStatusFont; // the status line's design font
     bool FBound = false;
     bool FShown = false;
 };

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QStandardPaths>
 #include <QVariant>
@@ -135,6 +136,39 @@ std::optional<int> ToInteger(const QString &aText)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+std::optional<QDateTime> ToDate(const QString &aText)
+{
+    const QDate date = QLocale::system().toDate(aText.trimmed(), StoredDateFormat());
+    return date.isValid() ? std::optional<QDateTime>(QDateTime(date, QTime(0, 0))) : std::nullopt;
+}
+
+// What a stored value of aKey's kind must read as, for the damaged-file message; empty for
+// text, which takes any value.
+QString ExpectedForm(const TKey &aKey)
+{
+    return std::visit(TOverloaded{
+                          [](const TText &) { return QString(); },
+                          [](int *) { return QStringLiteral("un nombre entier"); },
+                          [](bool *) { return QStringLiteral("un nombre entier (0 ou 1)"); },
+                          [](QDateTime *) {
+                              return QStringLiteral("une date comme %1")
+                                  .arg(QLocale::system().toString(QDate::currentDate(), StoredDateFormat()));
+                          },
+                      },
+                      aKey.Target);
+}
+
+bool Converts(const TKey &aKey, const QString &aText)
+{
+    return std::visit(TOverloaded{
+                          [](const TText &) { return true; },
+                          [&](int *) { return ToInteger(aText).has_value(); },
+                          [&](bool *) { return ToInteger(aText).has_value(); },
+                          [&](QDateTime *) { return ToDate(aText).has_value(); },
+                      },
+                      aKey.Target);
+}
+
 void ReadKey(const TIniFile &aIni, const TKey &aKey)
 {
     const QString text = aIni.ReadString(aKey.Section, aKey.Name, QString());
@@ -151,10 +185,7 @@ void ReadKey(const TIniFile &aIni, const TKey &aKey)
                        const std::optional<int> i = ToInteger(text);
                        *v = i ? *i != 0 : aKey.Default.toBool();
                    },
-                   [&](QDateTime *v) {
-                       const QDate date = QLocale::system().toDate(text.trimmed(), StoredDateFormat());
-                       *v = date.isValid() ? QDateTime(date, QTime(0, 0)) : aKey.Default.toDateTime();
-                   },
+                   [&](QDateTime *v) { *v = ToDate(text).value_or(aKey.Default.toDateTime()); },
                },
                aKey.Target);
 }
@@ -190,6 +221,34 @@ void ReadIniFile(const QString &aPath)
     const TIniFile ini(aPath);
     for (const TKey &key : KeyTable())
         ReadKey(ini, key);
+}
+
+QString SettingsFileFault(const QString &aPath)
+{
+    const QString shown = QDir::toNativeSeparators(aPath);
+    QFile file(aPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("Le fichier de paramètres %1 ne peut pas être lu : %2")
+            .arg(shown, file.errorString());
+    file.close();
+    const TIniFile ini(aPath);
+    const QString connection = QStringLiteral("Connection");
+    if (!ini.SectionExists(connection))
+        return QStringLiteral("Le fichier de paramètres %1 est endommagé : il n'a pas de section [%2].")
+            .arg(shown, connection);
+    for (const TKey &key : KeyTable()) {
+        if (!ini.ValueExists(key.Section, key.Name))
+            continue;
+        const QString text = ini.ReadString(key.Section, key.Name, QString());
+        if (Converts(key, text))
+            continue;
+        const QString value = text.isEmpty() ? QStringLiteral("n'a pas de valeur")
+                                             : QStringLiteral("vaut « %1 »").arg(text.left(40));
+        return QStringLiteral("Le fichier de paramètres %1 est endommagé : la clé %2 de la section [%3] %4 "
+                              "alors qu'elle doit contenir %5.")
+            .arg(shown, key.Name, key.Section, value, ExpectedForm(key));
+    }
+    return QString();
 }
 
 void WriteIniFile(const QString &aPath)

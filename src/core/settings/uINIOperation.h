@@ -61,6 +61,12 @@ extern int DrawnTicketNo;
 // Reads the 22 keys of the settings file at aPath, each with its default when missing or
 // unconvertible. A missing file gives every default.
 void ReadIniFile(const QString &aPath);
+// Why the settings file at aPath cannot be read as the program's settings, in French and
+// naming the file and the key: it cannot be opened, it has no "Connection" section, or a
+// key holds a value that does not convert to its kind (a missing key is not a fault).
+// Empty when the file can be read. ReadIniFile would read such a value as its default,
+// and a later write would store that default in place of what the user had.
+QString SettingsFileFault(const QString &aPath);
 // Writes all 22 values to the settings file at aPath in one replacement of the whole file;
 // raises EInOutError (file) or EDataProtection (password key) and leaves the previous file
 // as it was when it cannot. The values in memory are not changed.

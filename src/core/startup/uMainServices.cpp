@@ -72,7 +72,15 @@ bool InitClubConnection(QWidget *aMainWindow, QLabel *aVersionLabel)
     ZIDovaro->AssignBaseURL(DefaultServerAddress());
 
     const QStringList settingsFiles = DataFolderCopies(ini::IniFileName);
-    if (!settingsFiles.isEmpty()) {
+    const QString settingsFault =
+        settingsFiles.isEmpty() ? QString() : ini::SettingsFileFault(settingsFiles.first());
+    if (!settingsFault.isEmpty()) {
+        // Read as it is, the file would bind the station to no club or to another door, and
+        // the next write would store the defaults in place of what could not be read.
+        if (!BindWithClubChooser(aMainWindow, settingsFault + u"\nVoulez-vous choisir le club de nouveau et "
+                                                              u"remplacer ce fichier maintenant ?"_s))
+            return false;
+    } else if (!settingsFiles.isEmpty()) {
         ini::ReadIniFile(settingsFiles.first());
         ZIDovaro->LoadConnectionManagerList();
         // Older versions stored the database file name; the server wants the bare
@@ -96,9 +104,13 @@ bool InitClubConnection(QWidget *aMainWindow, QLabel *aVersionLabel)
 
 bool RunFirstRunBinding(QWidget *aMainWindow)
 {
-    const QString question = u"Fichier INI non trouvé !\nVoulez-vous créer "_s +
-                             QFileInfo(ini::IniFilePath).fileName() + u" maintenant ?"_s;
-    if (!Prompts().AskYesNo(question)) {
+    return BindWithClubChooser(aMainWindow, u"Fichier INI non trouvé !\nVoulez-vous créer "_s +
+                                                QFileInfo(ini::IniFilePath).fileName() + u" maintenant ?"_s);
+}
+
+bool BindWithClubChooser(QWidget *aMainWindow, const QString &aQuestion)
+{
+    if (!Prompts().AskYesNo(aQuestion)) {
         TerminateApplication();
         return false;
     }

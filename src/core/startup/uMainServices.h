@@ -29,13 +29,17 @@ struct TOperatorAnswer
 // Runs in the main window's creation handler, after the window's own preparations:
 // computes the settings paths, makes the data folder, points both server clients at their
 // servers, reads the settings file and logs the club client's connection account in, or
-// runs the first-run binding when there is no settings file; then shows the version in
+// runs the first-run binding when there is no settings file (and, after saying why, when
+// the file cannot be read as the program's settings); then shows the version in
 // aVersionLabel. Returns false when the program is ending (the handler must return at
 // once). A failure raises: the data folder, the settings file, the club server.
 bool InitClubConnection(QWidget *aMainWindow, QLabel *aVersionLabel);
 
 // The question asked when no settings file exists; false when the program is ending.
 bool RunFirstRunBinding(QWidget *aMainWindow);
+// Asks aQuestion; Yes runs the club chooser, which writes the settings file. False when
+// the program is ending (No, or the chooser closed without a club).
+bool BindWithClubChooser(QWidget *aMainWindow, const QString &aQuestion);
 
 // The version shown in every main window, "major.minor.fourth" of the build version.
 QString GetExeFileVersion();

@@ -28,16 +28,18 @@ TSamplingControls Idle(const QString &aStatus)
 namespace QTest {
 template <> char *toString(const TSamplingControls &aControls)
 {
-    return qstrdup(QStringLiteral("{%1, control %2, snapshot %3, wait %4, start %5, stop %6, settings %7}")
-                       .arg(aControls.StatusText)
-                       .arg(aControls.ControlTimerOn)
-                       .arg(aControls.SnapshotTimerOn)
-                       .arg(aControls.WaitModeEnabled)
-                       .arg(aControls.StartEnabled)
-                       .arg(aControls.StopEnabled)
-                       .arg(aControls.SettingsEnabled)
-                       .toUtf8()
-                       .constData());
+    return qstrdup(
+        QStringLiteral("{%1, control %2, snapshot %3, wait %4, start %5, stop %6, settings %7, failed %8}")
+            .arg(aControls.StatusText)
+            .arg(aControls.ControlTimerOn)
+            .arg(aControls.SnapshotTimerOn)
+            .arg(aControls.WaitModeEnabled)
+            .arg(aControls.StartEnabled)
+            .arg(aControls.StopEnabled)
+            .arg(aControls.SettingsEnabled)
+            .arg(aControls.SampleFailed)
+            .toUtf8()
+            .constData());
 }
 } // namespace QTest
 
@@ -81,6 +83,8 @@ private slots:
     void invalidStopTimeTakesNoSample();
     void stopTimeBeforeTheStartStopsAfterTheFirstSample();
     void incrementsCarryAcrossStopsAndStarts();
+    void storedTotalCountsUntilTheFirstSample();
+    void failedSampleShowsUntilTheNextStoredOne();
     void ticksWaitWhileARequestRuns();
     void defaultClockIsTheComputersTime();
 };
@@ -310,6 +314,43 @@ void TestSamplingSchedule::incrementsCarryAcrossStopsAndStarts()
     FSchedule.RecordTotal(third, 21);
     QCOMPARE(third.Increment, -4);
     QCOMPARE(FSchedule.PreviousTotal(), 21);
+}
+
+void TestSamplingSchedule::storedTotalCountsUntilTheFirstSample()
+{
+    FSchedule.TakeStoredTotal(40);
+    FSchedule.TakeStoredTotal(30); // a later reload of the stored samples
+    QCOMPARE(FSchedule.PreviousTotal(), 30);
+    FSchedule.ManualStart(10);
+    TSample first = FSchedule.BeginSample(u"20:00"_s);
+    FSchedule.RecordTotal(first, 55);
+    QCOMPARE(first.Increment, 25);
+    QVERIFY(FSchedule.HasSampled());
+    // From then on this process's own samples count, whatever a reload finds.
+    FSchedule.TakeStoredTotal(0);
+    TSample second = FSchedule.BeginSample(u"20:00"_s);
+    FSchedule.RecordTotal(second, 60);
+    QCOMPARE(second.Increment, 5);
+}
+
+void TestSamplingSchedule::failedSampleShowsUntilTheNextStoredOne()
+{
+    FSchedule.ManualStart(10);
+    const TSample sample = FSchedule.BeginSample(u"20:00"_s);
+    FSchedule.SampleFailed(sample, u"serveur absent"_s);
+    TSamplingControls failed =
+        Running(u"Status: Échantillon de 16:00 non enregistré : serveur absent"_s, false, true);
+    failed.SampleFailed = true;
+    QCOMPARE(FSchedule.Controls(), failed);
+    QVERIFY(FSchedule.AcceptsSnapshotTick());
+
+    FSchedule.SampleStored();
+    QCOMPARE(FSchedule.Controls(), Running(u"Status: Démarré manuellement"_s, false, true));
+    FSchedule.ReloadFailed(sample, u"serveur absent"_s);
+    QCOMPARE(FSchedule.Controls().StatusText,
+             u"Status: Échantillon de 16:00 enregistré, liste non rechargée : serveur absent"_s);
+    FSchedule.ManualStop();
+    QCOMPARE(FSchedule.Controls(), Idle(u"Status: Arrêté manuellement"_s));
 }
 
 void TestSamplingSchedule::ticksWaitWhileARequestRuns()

@@ -31,6 +31,8 @@
 using namespace Qt::StringLiterals;
 namespace ini = uINIOperation;
 
+Q_DECLARE_METATYPE(TFault::TKind)
+
 namespace {
 
 // One stored sample: time, total, increment.
@@ -152,7 +154,10 @@ private slots:
     void resetStatistics();
     void resetConnectionDeletesTheSettingsAndTheSamples();
     void failedReloadEndsTheBusyDisplay();
-    void failedSendIsCarriedByTheNextSample();
+    void failedSampleIsShownAndRetried_data();
+    void failedSampleIsShownAndRetried();
+    void firstIncreaseFollowsTheLastStoredSample_data();
+    void firstIncreaseFollowsTheLastStoredSample();
     void fundRaisingMissingFromTheTableShowsTheSettingsName();
     void fullScreenFollowsTheMenuMark();
 };
@@ -462,23 +467,109 @@ void TestMainTurnvista::failedReloadEndsTheBusyDisplay()
     QCOMPARE(StoredSamples(), (QList<TStoredSample>{{u"18:00"_s, 10, 10}}));
 }
 
-void TestMainTurnvista::failedSendIsCarriedByTheNextSample()
+void TestMainTurnvista::failedSampleIsShownAndRetried_data()
 {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<TFault::TKind>("kind");
+    // Whether the failed samples reach the server with the retry (a count that failed
+    // gives no sample to carry).
+    QTest::addColumn<bool>("carried");
+    QTest::newRow("count refused") << u"GetNBEntry"_s << TFault::TKind::ServerError << false;
+    QTest::newRow("count unanswered") << u"GetNBEntry"_s << TFault::TKind::DropConnection << false;
+    QTest::newRow("send refused") << u"ApplyFDDatasetDelta"_s << TFault::TKind::ServerError << true;
+    QTest::newRow("send unanswered") << u"ApplyFDDatasetDelta"_s << TFault::TKind::DropConnection << true;
+}
+
+// The window's own timer keeps sampling through a failing server: no box waits for a
+// click, the status line says in red when and why, and the first tick after the server
+// recovers stores the sample.
+void TestMainTurnvista::failedSampleIsShownAndRetried()
+{
+    QFETCH(QString, operation);
+    QFETCH(TFault::TKind, kind);
+    QFETCH(bool, carried);
+    OpenWindow();
+    Click(u"butStop"_s);
+    // A minute later at each sample.
+    FNow = QTime(18, 0);
+    FWindow->SetClock([this] {
+        const QTime now = FNow;
+        FNow = FNow.addSecs(60);
+        return now;
+    });
+    FStation->Server().Faults().Set(operation, {kind, 0, -1});
+    Click(u"butStart"_s);
+
+    auto *status = Find(u"lblStatus"_s);
+    QVERIFY2(status->text().startsWith(u"Status: Échantillon de 18:00 non enregistré : "_s),
+             qPrintable(status->text()));
+    QVERIFY(status->text().size() > u"Status: Échantillon de 18:00 non enregistré : "_s.size());
+    status->ensurePolished();
+    const QColor failed = status->palette().color(status->foregroundRole());
+    QVERIFY2(failed.red() == 255 && failed.green() < 100 && failed.blue() < 100, qPrintable(failed.name()));
+    QVERIFY(status->wordWrap());
+    QVERIFY(status->heightForWidth(status->width()) <= status->height()); // the reason is not cut
+    QCOMPARE(Text(u"lblLastSnap"_s), QString());
+    ShowsRunningState();
+
+    QTimer *snapshot = Timer(u"tmrSnapshot"_s);
+    QVERIFY(snapshot->isActive());
+    snapshot->setInterval(30);
+    const int tried = Requests(operation);
+    QTRY_VERIFY(Requests(operation) >= tried + 2);
+    QVERIFY(StoredSamples().isEmpty());
+    QVERIFY(FStation->Prompts().Records().isEmpty());
+
+    FStation->Server().Faults().Clear(operation);
+    QTRY_VERIFY(!StoredSamples().isEmpty());
+    snapshot->stop();
+    QTRY_COMPARE(FStation->Prompts().Records().size(), 0); // none, even from the last ticks
+
+    const QList<TStoredSample> stored = StoredSamples();
+    int increases = 0;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        increases += stored.at(i).Increment;
+        QVERIFY(i == 0 || stored.at(i - 1).TimeFrame < stored.at(i).TimeFrame);
+    }
+    QCOMPARE(increases, 10); // no sample counted twice, none lost
+    QCOMPARE(stored.first().TimeFrame == u"18:00"_s, carried);
+    QCOMPARE(Text(u"lblLastSnap"_s), u"Dernier échantillon "_s + stored.last().TimeFrame);
+    QCOMPARE(status->text(), u"Status: Démarré manuellement"_s);
+    status->ensurePolished();
+    QCOMPARE(status->palette().color(status->foregroundRole()), QColor(u"gold"_s));
+    QCOMPARE(Cohortdesk->FDMemTableTurnvista->ChangeCount(), 0);
+}
+
+void TestMainTurnvista::firstIncreaseFollowsTheLastStoredSample_data()
+{
+    QTest::addColumn<QStringList>("stored"); // fund raising and total of the samples already stored
+    QTest::addColumn<int>("increase");
+    const QString demo = TDemoClub::FundRaising;
+    QTest::newRow("none stored") << QStringList() << 55;
+    QTest::newRow("one stored") << QStringList{demo, u"40"_s} << 15;
+    QTest::newRow("the newest counts") << QStringList{demo, u"40"_s, demo, u"20"_s} << 35;
+    QTest::newRow("another fund raising's") << QStringList{u"Gala 2024"_s, u"40"_s} << 55;
+}
+
+// A restart does not store the whole attendance as the increase since the last sample.
+void TestMainTurnvista::firstIncreaseFollowsTheLastStoredSample()
+{
+    QFETCH(QStringList, stored);
+    QFETCH(int, increase);
+    for (qsizetype i = 0; i + 1 < stored.size(); i += 2)
+        FStation->Exec(u"INSERT INTO Turnvista (FundRaisingName, TimeFrame, TotalAtTime, IncrementAtTime) "
+                       u"VALUES (?, '17:00', ?, 0)"_s,
+                       {stored.at(i), stored.at(i + 1).toInt()});
+    FStation->Admit(TDemoClub::FundRaising, 55);
     OpenWindow();
     Click(u"butStop"_s);
     FNow = QTime(18, 0);
-    FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
     Click(u"butStart"_s);
-    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
-    QCOMPARE(StoredSamples().size(), 0);
-    QVERIFY(Timer(u"tmrSnapshot"_s)->isActive());
-
+    QCOMPARE(StoredSamples().last(), (TStoredSample{u"18:00"_s, 55, increase}));
     FNow = QTime(18, 10);
+    FStation->Admit(TDemoClub::FundRaising, 60);
     FWindow->tmrSnapshotTimer();
-    QCOMPARE(StoredSamples(), (QList<TStoredSample>{{u"18:00"_s, 10, 10}, {u"18:10"_s, 10, 0}}));
-    FNow = QTime(18, 20);
-    FWindow->tmrSnapshotTimer();
-    QCOMPARE(StoredSamples().size(), 3);
+    QCOMPARE(StoredSamples().last(), (TStoredSample{u"18:10"_s, 60, 5}));
 }
 
 void TestMainTurnvista::fundRaisingMissingFromTheTableShowsTheSettingsName()

@@ -37,6 +37,33 @@ private:
         return uMainServices::InitClubConnection(&window, aVersion);
     }
 
+    // Closes the club chooser without a club as soon as it shows; the timer stops when it goes.
+    void CloseClubChooserWhenShown(QTimer &aPoll)
+    {
+        connect(&aPoll, &QTimer::timeout, this, [&aPoll] {
+            auto *chooser = qobject_cast<TfrmChooseClub *>(QApplication::activeModalWidget());
+            if (chooser == nullptr)
+                return;
+            aPoll.stop();
+            chooser->reject();
+        });
+        aPoll.start(10);
+    }
+
+    QByteArray StoredBytes() const
+    {
+        QFile file(FStation->SettingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void WriteSettingsBytes(const QByteArray &aBytes)
+    {
+        QVERIFY(QDir().mkpath(FStation->DataFolder()));
+        QFile file(FStation->SettingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(aBytes), aBytes.size());
+    }
+
 private slots:
     void initTestCase() { FStation = std::make_unique<TDoorStation>(); }
     void cleanupTestCase() { FStation.reset(); }
@@ -104,18 +131,72 @@ private slots:
         // Yes opens the club chooser; closing it without a club ends the program.
         FStation->Prompts().QueueYesNo(true);
         QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&poll] {
-            auto *chooser = qobject_cast<TfrmChooseClub *>(QApplication::activeModalWidget());
-            if (chooser == nullptr)
-                return;
-            poll.stop();
-            chooser->reject();
-        });
-        poll.start(10);
+        CloseClubChooserWhenShown(poll);
         QVERIFY(!Bind());
         QVERIFY(uMainServices::TerminationRequested());
         QVERIFY(!QFile::exists(FStation->SettingsPath()));
         QVERIFY(FStation->Prompts().Texts(TPromptKind::Message).isEmpty());
+    }
+
+    // A settings file that cannot be read as the door's settings is explained once, before
+    // any server call, and kept byte for byte: read as it is, it would bind the door to no
+    // club or to door 1, and the next write would store that.
+    void damagedSettingsFileIsExplained_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("fault");
+        FStation->WriteSettings(u"club42"_s, 2);
+        const QByteArray written = StoredBytes();
+        const qsizetype doorValue = written.indexOf("DoorID=2") + 7;
+        QVERIFY(doorValue > 7);
+        const QString damaged = u"Le fichier de paramètres "_s +
+                                QDir::toNativeSeparators(FStation->SettingsPath()) + u" est endommagé : "_s;
+        const QString noConnection = damaged + u"il n'a pas de section [Connection]."_s;
+        QTest::newRow("empty") << QByteArray() << noConnection;
+        QTest::newRow("garbage bytes")
+            << QByteArray("\x89PNG\r\n\x1a\n\0\0\xff\xfe=\x01\xc3(", 17) << noConnection;
+        QTest::newRow("no Connection section")
+            << written.mid(written.indexOf("[Application]")) << noConnection;
+        QTest::newRow("cut inside DoorID=2")
+            << written.left(doorValue)
+            << damaged + u"la clé DoorID de la section [Application] n'a pas de valeur alors qu'elle doit "
+                         u"contenir un nombre entier."_s;
+        QTest::newRow("DoorID abc")
+            << QByteArray(written).replace("DoorID=2", "DoorID=abc")
+            << damaged + u"la clé DoorID de la section [Application] vaut « abc » alors qu'elle doit "
+                         u"contenir un nombre entier."_s;
+    }
+
+    void damagedSettingsFileIsExplained()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, fault);
+        WriteSettingsBytes(file);
+        FStation->Prompts().QueueYesNo(false);
+        QVERIFY(!Bind());
+        QVERIFY(uMainServices::TerminationRequested());
+        QCOMPARE(FStation->Prompts().Records().size(), 1);
+        QCOMPARE(
+            FStation->Prompts().Texts(TPromptKind::Question),
+            QStringList{fault +
+                        u"\nVoulez-vous choisir le club de nouveau et remplacer ce fichier maintenant ?"_s});
+        QCOMPARE(FStation->Server().Log().Count(), 0);
+        QCOMPARE(StoredBytes(), file);
+        QCOMPARE(ZIDovaro->Tenant_DBName(), QString());
+    }
+
+    void damagedSettingsFileAnsweredYesOpensTheClubChooser()
+    {
+        FStation->WriteSettings(u"club42"_s, 2);
+        const QByteArray file = StoredBytes().replace("DoorID=2", "DoorID=");
+        WriteSettingsBytes(file);
+        FStation->Prompts().QueueYesNo(true);
+        QTimer poll;
+        CloseClubChooserWhenShown(poll);
+        QVERIFY(!Bind());
+        QVERIFY(!poll.isActive()); // the chooser was shown
+        QVERIFY(uMainServices::TerminationRequested());
+        QCOMPARE(StoredBytes(), file);
     }
 
     void unreachableServerRaises()

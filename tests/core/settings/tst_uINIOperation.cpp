@@ -198,6 +198,76 @@ private slots:
         QCOMPARE(LastRefresh, QDateTime(written.date(), QTime(0, 0)));
     }
 
+    // A file that reads as the program's settings, keys missing or not, is not a fault; a
+    // stored value that does not convert to its kind is, named by its key.
+    void settingsFileFault_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("fault"); // after "… est endommagé : "; empty when none
+        const auto key = [](const QString &aKey, const QString &aSection, const QString &aValue,
+                            const QString &aExpected) {
+            return QStringLiteral("la clé %1 de la section [%2] %3 alors qu'elle doit contenir %4.")
+                .arg(aKey, aSection, aValue, aExpected);
+        };
+        const QString integer = QStringLiteral("un nombre entier");
+        QTest::newRow("only DBName") << QByteArray("[Connection]\nDBName=club42\n") << QString();
+        QTest::newRow("values that convert")
+            << QByteArray("[connection]\nrID=-3\n[Application]\nDoorID= 2 \nLastRefresh=14 Dec 2025\n"
+                          "[Aspect]\nFullscreen=2\nStyleName=\n")
+            << QString();
+        QTest::newRow("no Connection section") << QByteArray("[Application]\nDoorID=2\n")
+                                               << QStringLiteral("il n'a pas de section [Connection].");
+        QTest::newRow("Connection only as a key") << QByteArray("Connection=1\n[Connexion]\nDBName=club42\n")
+                                                  << QStringLiteral("il n'a pas de section [Connection].");
+        QTest::newRow("DoorID empty") << QByteArray("[Connection]\n[Application]\nDoorID=")
+                                      << key(QStringLiteral("DoorID"), QStringLiteral("Application"),
+                                             QStringLiteral("n'a pas de valeur"), integer);
+        QTest::newRow("rID too large") << QByteArray("[Connection]\nrID=99999999999\n")
+                                       << key(QStringLiteral("rID"), QStringLiteral("Connection"),
+                                              QStringLiteral("vaut « 99999999999 »"), integer);
+        QTest::newRow("Height with a unit") << QByteArray("[Connection]\n[Aspect]\nHeight=700px\n")
+                                            << key(QStringLiteral("Height"), QStringLiteral("Aspect"),
+                                                   QStringLiteral("vaut « 700px »"), integer);
+        QTest::newRow("Fullscreen yes")
+            << QByteArray("[Connection]\n[Aspect]\nFullscreen=yes\n")
+            << key(QStringLiteral("Fullscreen"), QStringLiteral("Aspect"), QStringLiteral("vaut « yes »"),
+                   QStringLiteral("un nombre entier (0 ou 1)"));
+        QTest::newRow("LastRefresh not a date")
+            << QByteArray("[Connection]\n[Application]\nLastRefresh=yesterday\n")
+            << key(QStringLiteral("LastRefresh"), QStringLiteral("Application"),
+                   QStringLiteral("vaut « yesterday »"),
+                   QStringLiteral("une date comme ") +
+                       QLocale::system().toString(QDate::currentDate(), StoredDateFormat()));
+    }
+
+    void settingsFileFault()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, fault);
+        const QString path = WriteFile(QStringLiteral("damaged.INI"), file);
+        const QString expected = fault.isEmpty()
+                                     ? QString()
+                                     : QStringLiteral("Le fichier de paramètres %1 est endommagé : ")
+                                               .arg(QDir::toNativeSeparators(path)) +
+                                           fault;
+        QCOMPARE(SettingsFileFault(path), expected);
+        QCOMPARE(ReadBytes(path), file);
+    }
+
+    void unreadableSettingsFileIsAFault()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        const QString path = WriteFile(QStringLiteral("unreadable.INI"), "[Connection]\nDBName=club42\n");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
+        const TRestore restore(
+            [&] { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner); });
+        const QString fault = SettingsFileFault(path);
+        QVERIFY2(fault.startsWith(QStringLiteral("Le fichier de paramètres %1 ne peut pas être lu : ")
+                                      .arg(QDir::toNativeSeparators(path))),
+                 qPrintable(fault));
+    }
+
     void firstRunWriteHoldsTheZeroState()
     {
         // What the club chooser sets before it writes the file on a first run.
