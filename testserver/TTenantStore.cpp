@@ -1,6 +1,7 @@
 #include "testserver/TTenantStore.h"
 
 #include "testserver/EServiceFault.h"
+#include "testserver/TDateCollation.h"
 
 #include <QDir>
 #include <QFile>
@@ -141,6 +142,7 @@ QSqlDatabase TTenantStore::Connect(const QString &aFile)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open())
         throw EServiceFault(500, QStringLiteral("DatabaseError"), db.lastError().text());
+    TDateCollation::Register(db);
     Exec(db, QStringLiteral("PRAGMA journal_mode=WAL"));
     // WAL with NORMAL sync cannot corrupt a database; a power cut may only lose the last
     // moments, which a local test and demo server can afford.

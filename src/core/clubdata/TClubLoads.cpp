@@ -19,6 +19,11 @@ QList<TClubLoadDef> MakeRegistry()
     using T = TClubTable;
     using P = TLoadPattern;
     const QString members = u"SELECT * FROM Members ORDER BY NomComplet"_s;
+    const QString prizes = u"SELECT * FROM DrawLotsPrizes WHERE FundRaisingName = {q} ORDER BY PrizeNo"_s;
+    const QString sellerTickets =
+        u"SELECT * FROM Billets WHERE Vendeur = {q} AND FundRaisingName = {q} ORDER BY BilletNo"_s;
+    const QString fundRaisingTickets =
+        u"SELECT * FROM Billets WHERE FundRaisingName = {q} ORDER BY BilletNo"_s;
     return {
         Load(u"GetClubInfos"_s, P::Get, T::ClubInfos, u"SELECT * FROM ClubInfos"_s),
         Load(u"GetMembers"_s, P::Get, T::Members,
@@ -27,12 +32,25 @@ QList<TClubLoadDef> MakeRegistry()
         Load(u"GetMembersAllTempMemTable"_s, P::TempMemTable, T::MembersAll, members),
         Load(u"GetFundRaising"_s, P::Get, T::FundRaising,
              u"SELECT * FROM FundRaisingList ORDER BY ActivityDate"_s),
-        Load(u"GetDrawLotsPrizes"_s, P::Get, T::DrawLotsPrizes,
-             u"SELECT * FROM DrawLotsPrizes WHERE FundRaisingName = {q} ORDER BY PrizeNo"_s),
-        Load(u"GetBillets"_s, P::Get, T::Billets,
-             u"SELECT * FROM Billets WHERE FundRaisingName = {q} ORDER BY BilletNo"_s,
-             u"SELECT * FROM Billets"_s),
+        Load(u"GetDrawLotsPrizes"_s, P::Get, T::DrawLotsPrizes, prizes),
+        Load(u"GetDrawLotsPrizesTempMemTable"_s, P::TempMemTable, T::DrawLotsPrizes, prizes),
+        Load(u"GetBillets"_s, P::Get, T::Billets, fundRaisingTickets, u"SELECT * FROM Billets"_s),
         Load(u"GetBilletsSQLMemTable"_s, P::TempMemTable, T::Billets, u"{s}"_s, QString(), u"BILLETS"_s),
+        Load(u"GetBilletsTempMemTable"_s, P::TempMemTable, T::Billets, fundRaisingTickets,
+             u"SELECT * FROM Billets"_s, u"BILLETS"_s),
+        // Tickets of every fund raising held between two dates, both included.
+        Load(u"GetBilletsBySeason"_s, P::GetNoCache, T::Billets,
+             u"SELECT B.* FROM Billets B INNER JOIN FundRaisingList F ON B.FundRaisingName = "
+             u"F.FundRaisingName WHERE F.ActivityDate >= {q} AND F.ActivityDate <= {q}"_s),
+        Load(u"GetMesBillets"_s, P::Get, T::MesBillets, sellerTickets),
+        Load(u"GetMesBilletsTempMemTable"_s, P::TempMemTable, T::MesBillets, sellerTickets),
+        Load(u"GetBilletsSQL"_s, P::GetNoCache, T::MesBillets, u"{s}"_s, QString(), u"BILLETS"_s),
+        // Per seller of a fund raising: given, sold, cancelled, stubs back, paid, sold but unpaid.
+        Load(u"GetStatsBillet"_s, P::Get, T::StatsBillets,
+             u"SELECT Vendeur, COALESCE(COUNT(Vendeur),0) AS countDistribued, COALESCE(SUM(Vendu),0) AS "
+             u"sumSell, COALESCE(SUM(Annule),0) AS sumAnnule, COALESCE(SUM(TalonRemis),0) AS sumStub, "
+             u"COALESCE(SUM(BilletPaye),0) AS sumPaid, COALESCE(SUM(Vendu),0) - COALESCE(SUM(BilletPaye),0) "
+             u"AS sumToReceive FROM Billets WHERE FundRaisingName = {q} GROUP BY Vendeur"_s),
         Load(u"GetTurnvista"_s, P::Get, T::Turnvista,
              u"SELECT * FROM Turnvista WHERE FundRaisingName = {q}"_s),
         Load(u"GetInvalidEntry"_s, P::Get, T::InvalidEntry,

@@ -1,5 +1,7 @@
 #include "core/clubdata/TClubSql.h"
 
+#include <QtNumeric>
+
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -18,6 +20,17 @@ QString Decimal(const QVariant &aValue, const QString &aTemplate)
     if (!ok || aValue.typeId() == QMetaType::QString)
         Fail(u"Not a whole number for a decimal marker"_s, aTemplate);
     return QString::number(value);
+}
+
+// Prices: the general decimal form with up to 15 significant digits and a period, whatever
+// the user's locale (QString::number never uses the locale).
+QString Real(const QVariant &aValue, const QString &aTemplate)
+{
+    bool ok = false;
+    const double value = aValue.toDouble(&ok);
+    if (!ok || aValue.typeId() == QMetaType::QString || !qIsFinite(value))
+        Fail(u"Not a number for a real marker"_s, aTemplate);
+    return QString::number(value, 'g', 15);
 }
 
 } // namespace
@@ -55,6 +68,8 @@ QString TClubSql::Expand(const QString &aTemplate, const QVariantList &aArgs)
             text += Decimal(arg, aTemplate);
         else if (marker == u"qn")
             text += Q(Decimal(arg, aTemplate));
+        else if (marker == u"p")
+            text += Real(arg, aTemplate);
         else if (marker == u"s")
             text += arg.toString();
         else

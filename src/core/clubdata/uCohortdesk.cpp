@@ -67,6 +67,13 @@ TZIDovaro &Client()
     return *ZIDovaro;
 }
 
+// The statistics and draw programs carry a lighter module without the door build's extras.
+void RequireFullBuild(const QString &aOperation)
+{
+    if (!IsFullBuild())
+        throw Exception(u"L'opération "_s + aOperation + u" n'existe pas dans ce programme."_s);
+}
+
 // Values the module writes itself carry whole seconds, as the club's tables keep them.
 QDateTime NowToTheSecond()
 {
@@ -185,8 +192,46 @@ void TCohortdesk::InitMemTables(TClubTable aTable)
 
 void TCohortdesk::RunStatements(const QString &aOperation, const QVariantList &aArgs)
 {
-    for (const TClubStatementDef &statement : TClubStatements::Of(aOperation))
-        Client().ExecuteQry(statement.ServerTable, TClubSql::Expand(statement.Sql, aArgs));
+    const QList<TClubStatementDef> statements = TClubStatements::Of(aOperation);
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        const TClubStatementDef &statement = statements.at(i);
+        try {
+            Client().ExecuteQry(statement.ServerTable, TClubSql::Expand(statement.Sql, aArgs));
+        } catch (const Exception &error) {
+            // The statements before it stay applied: say where it stopped, so that the
+            // operator knows running it again is what completes it.
+            throw Exception(u"%1 : l'instruction %2 sur %3 (%4) a échoué après %5 instruction(s) "
+                            u"réussie(s). %6"_s.arg(aOperation)
+                                .arg(i + 1)
+                                .arg(statements.size())
+                                .arg(statement.ServerTable)
+                                .arg(i)
+                                .arg(error.Message()));
+        }
+    }
+}
+
+void TCohortdesk::AppendAfterReload(TClubTable aTable, const std::function<void()> &aReload)
+{
+    aReload();
+    TMemTable &table = Table(aTable);
+    table.Last();
+    table.Append();
+}
+
+QString TCohortdesk::DeleteAfterReload(TClubTable aTable, const std::function<void()> &aReload,
+                                       const QString &aKeyField, const QVariant &aKey, const QString &aDone,
+                                       const QString &aNotFound)
+{
+    aReload();
+    TMemTable &table = Table(aTable);
+    if (!table.Locate(aKeyField, aKey))
+        return aNotFound;
+    table.Edit();
+    table.Delete();
+    ApplyUpdate(aTable);
+    aReload();
+    return aDone;
 }
 
 // --- Handlers of the tables -------------------------------------------------------------
@@ -363,6 +408,114 @@ void TCohortdesk::ApplyUpdateBillets()
 void TCohortdesk::InitMemTableBillets()
 {
     InitMemTables(TClubTable::Billets);
+}
+
+void TCohortdesk::GetBilletsBySeason(const QDate &dtBeginDate, const QDate &dtEndDate, bool bIfSaveMemTable)
+{
+    RequireFullBuild(u"GetBilletsBySeason"_s);
+    // The dates are written with a fixed pattern, whatever the user's locale.
+    Get(u"GetBilletsBySeason"_s, {dtBeginDate.toString(u"yyyy-MM-dd"_s), dtEndDate.toString(u"yyyy-MM-dd"_s)},
+        bIfSaveMemTable);
+}
+
+void TCohortdesk::GetBilletsTempMemTable(const QString &aFundRaisingName, TMemTable &aMemTable)
+{
+    TempMemTable(u"GetBilletsTempMemTable"_s, {aFundRaisingName}, aMemTable);
+}
+
+// --- Ticket queries -------------------------------------------------------------------------
+
+void TCohortdesk::GetMesBillets(const QString &aVendeur, const QString &aFundRaisingName,
+                                bool bIfSaveMemTable)
+{
+    Get(u"GetMesBillets"_s, {aVendeur, aFundRaisingName}, bIfSaveMemTable);
+}
+
+void TCohortdesk::GetMesBilletsTempMemTable(const QString &aVendeur, const QString &aFundRaisingName,
+                                            TMemTable &aMemTable)
+{
+    TempMemTable(u"GetMesBilletsTempMemTable"_s, {aVendeur, aFundRaisingName}, aMemTable);
+}
+
+void TCohortdesk::GetBilletsSQL(const QString &aSQL)
+{
+    Get(u"GetBilletsSQL"_s, {aSQL}, false);
+}
+
+void TCohortdesk::ApplyUpdateMesBillets()
+{
+    ApplyUpdate(TClubTable::MesBillets);
+}
+
+void TCohortdesk::CancelUpdateMesBillets()
+{
+    CancelUpdate(TClubTable::MesBillets);
+}
+
+void TCohortdesk::InitMemTablesMesBillets()
+{
+    InitMemTables(TClubTable::MesBillets);
+}
+
+void TCohortdesk::GetStatsBillet(const QString &aFundRaisingName, bool bIfSaveMemTable)
+{
+    Get(u"GetStatsBillet"_s, {aFundRaisingName}, bIfSaveMemTable);
+}
+
+void TCohortdesk::InitMemTableStatsBillets()
+{
+    InitMemTables(TClubTable::StatsBillets);
+}
+
+// --- Fund raisings, renames and prizes ------------------------------------------------------
+
+int TCohortdesk::AddNewFundRaising(const QString & /*aFundRaisingName*/)
+{
+    // The caller names the new fund raising in the row itself.
+    AppendAfterReload(TClubTable::FundRaising, [this] { GetFundRaising(true); });
+    return 0;
+}
+
+QString TCohortdesk::DeleteFundRaising(const QString &aFundRaisingName)
+{
+    return DeleteAfterReload(
+        TClubTable::FundRaising, [this] { GetFundRaising(true); }, u"FundRaisingName"_s, aFundRaisingName,
+        aFundRaisingName, u"Activité non trouvée,"_s);
+}
+
+void TCohortdesk::GetDrawLotsPrizesTempMemTable(const QString &aFundRaising, TMemTable &aMemTable)
+{
+    TempMemTable(u"GetDrawLotsPrizesTempMemTable"_s, {aFundRaising}, aMemTable);
+}
+
+int TCohortdesk::AddNewDrawLotsPrizes(const QString &aFundRaisingName)
+{
+    AppendAfterReload(TClubTable::DrawLotsPrizes, [&] { GetDrawLotsPrizes(aFundRaisingName, true); });
+    FDMemTableDrawLotsPrizes->FieldByName(u"FundRaisingName"_s)->SetAsString(aFundRaisingName);
+    return 0;
+}
+
+QString TCohortdesk::DeleteDrawLotsPrizes(const QString &aFundRaisingName, int aDrawLotsPrizeID)
+{
+    return DeleteAfterReload(
+        TClubTable::DrawLotsPrizes, [&] { GetDrawLotsPrizes(aFundRaisingName, true); }, u"PrizeID"_s,
+        aDrawLotsPrizeID, u"Ok"_s, u"Prix non trouvée,"_s);
+}
+
+void TCohortdesk::FRNameChangeApplyToOtherTable(const QString &aPreviousName, const QString &aNewName)
+{
+    RunStatements(u"FRNameChangeApplyToOtherTable"_s, {aNewName, aPreviousName});
+}
+
+void TCohortdesk::CYNameChangeApplyToOtherTable(const QString &aPreviousName, const QString &aNewName)
+{
+    RunStatements(u"CYNameChangeApplyToOtherTable"_s, {aNewName, aPreviousName});
+}
+
+void TCohortdesk::FRPriceChangeApplyToOtherTable(const QString &aFRName, double aNewPrize,
+                                                 double aNewPrizeWoTaxes)
+{
+    RunStatements(u"FRPriceChangeApplyToOtherTable"_s, {aNewPrize, aNewPrizeWoTaxes, aFRName});
 }
 
 // --- Door, draw and statistics ------------------------------------------------------------

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 
+class QDate;
 class TMemTable;
 
 // The club data module: the club's tables on this station, one memory table per club
@@ -104,6 +106,36 @@ public:
     void GetBilletsSQLMemTable(const QString &aSQL, TMemTable &aMemTable);
     void ApplyUpdateBillets();
     void InitMemTableBillets();
+    // Every ticket of the fund raisings held from one date to another, both included; no file.
+    void GetBilletsBySeason(const QDate &dtBeginDate, const QDate &dtEndDate, bool bIfSaveMemTable);
+    void GetBilletsTempMemTable(const QString &aFundRaisingName, TMemTable &aMemTable);
+
+    // One seller's tickets of one fund raising, and the per-seller counts of a fund raising.
+    void GetMesBillets(const QString &aVendeur, const QString &aFundRaisingName, bool bIfSaveMemTable);
+    void GetMesBilletsTempMemTable(const QString &aVendeur, const QString &aFundRaisingName,
+                                   TMemTable &aMemTable);
+    // Loads FDMemTableMesBillets with the answer to a caller's whole statement; no file.
+    void GetBilletsSQL(const QString &aSQL);
+    void ApplyUpdateMesBillets();
+    void CancelUpdateMesBillets();
+    void InitMemTablesMesBillets();
+    void GetStatsBillet(const QString &aFundRaisingName, bool bIfSaveMemTable);
+    void InitMemTableStatsBillets();
+
+    // Fund raisings and prizes: the Add operations leave a new row in insert state for the
+    // caller to fill and send; the Delete operations reload, delete and send the row, and
+    // answer the not-found text when it is not there.
+    int AddNewFundRaising(const QString &aFundRaisingName);
+    QString DeleteFundRaising(const QString &aFundRaisingName);
+    void GetDrawLotsPrizesTempMemTable(const QString &aFundRaising, TMemTable &aMemTable);
+    int AddNewDrawLotsPrizes(const QString &aFundRaisingName);
+    QString DeleteDrawLotsPrizes(const QString &aFundRaisingName, int aDrawLotsPrizeID);
+    // A new fund raising or season name, or new ticket prices, carried into every table that
+    // refers to it. Each statement touches only rows still carrying the previous value, so a
+    // cascade that stopped on an error completes when it is run again.
+    void FRNameChangeApplyToOtherTable(const QString &aPreviousName, const QString &aNewName);
+    void CYNameChangeApplyToOtherTable(const QString &aPreviousName, const QString &aNewName);
+    void FRPriceChangeApplyToOtherTable(const QString &aFRName, double aNewPrize, double aNewPrizeWoTaxes);
 
     // Door, draw and statistics operations of the current fund raising.
     int SetEntry(int aBilletNo, int aDoorID, bool aEconoBandwidth);
@@ -131,7 +163,16 @@ private:
     void CancelUpdate(TClubTable aTable);
     void InitMemTables(TClubTable aTable);
 
+    // Runs an operation's statements in order; an error names the statement that failed
+    // and how many ran before it.
     void RunStatements(const QString &aOperation, const QVariantList &aArgs);
+    // Reload, append, leave in insert state: the new row is the caller's to fill.
+    void AppendAfterReload(TClubTable aTable, const std::function<void()> &aReload);
+    // Reload, locate the key; absent: aNotFound and nothing sent; present: delete, send,
+    // reload and aDone.
+    QString DeleteAfterReload(TClubTable aTable, const std::function<void()> &aReload,
+                              const QString &aKeyField, const QVariant &aKey, const QString &aDone,
+                              const QString &aNotFound);
     int CountEnteredTickets() const;
     void CreateTables();
     void CalcDonationFields(TMemTable &aTable);

@@ -63,7 +63,8 @@ QString TEntityColumn::SqlType() const
     case TEntityType::Double:
         return QStringLiteral("DOUBLE");
     case TEntityType::DateTime:
-        return QStringLiteral("DATETIME");
+        // Compared as dates, as a database server does (the test server registers it).
+        return QStringLiteral("DATETIME COLLATE CLUBDATE");
     case TEntityType::Blob:
         return QStringLiteral("BLOB");
     case TEntityType::Boolean:

@@ -42,6 +42,7 @@ struct TEntityColumn
     // Type name of the column in a dataset stream ("Int32", "WideString", "Double",
     // "DateTime", "Blob", "Boolean").
     QString DatasetDataType() const;
-    // Column type for an SQL table ("INTEGER", "VARCHAR(n)", "DOUBLE", "DATETIME", "BLOB").
+    // Column type for an SQL table ("INTEGER", "VARCHAR(n)", "DOUBLE", "DATETIME" compared
+    // as dates, "BLOB").
     QString SqlType() const;
 };

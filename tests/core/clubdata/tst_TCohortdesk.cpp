@@ -17,6 +17,7 @@
 #include "testserver/TRequestLog.h"
 #include "testserver/TSql.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
@@ -105,6 +106,16 @@ private slots:
     void donationStatusLabel_data();
     void donationStatusLabel();
     void committeeTypesFollowTheCommitteeTable();
+
+    void ticketsOfTheFundRaisingsHeldInARange();
+    void sellerStatisticsCountEachSeller();
+    void sellerTicketsStoreEmptyTextAsNull();
+    void renamesAndPriceChangeSendTheirStatements_data();
+    void renamesAndPriceChangeSendTheirStatements();
+    void interruptedRenameNamesWhereItStoppedAndCompletesWhenRunAgain();
+    void deletesAnswerTheirResult_data();
+    void deletesAnswerTheirResult();
+    void addsLeaveANewRowForTheCaller();
 
 private:
     TCohortdesk &Module() { return *FModule; }
@@ -263,6 +274,50 @@ void tst_TCohortdesk::loadsSendTheirQueryAndWriteTheirCache_data()
         "GetInvalidEntry", [](TCohortdesk &m, TMemTable &) { m.GetInvalidEntry(Ete, true); },
         u"InvalidEntry"_s, u"SELECT * FROM InvalidEntry WHERE FundRaisingName = "_s + EteQuoted,
         u"InvalidEntry.mtb"_s, u"FDMemTableInvalidEntry"_s);
+    const QString sellerTickets =
+        u"SELECT * FROM Billets WHERE Vendeur = 'Jean D''Arc' AND FundRaisingName = "_s + EteQuoted +
+        u" ORDER BY BilletNo"_s;
+    row(
+        "GetMesBillets", [](TCohortdesk &m, TMemTable &) { m.GetMesBillets(u"Jean D'Arc"_s, Ete, true); },
+        u"Billets"_s, sellerTickets, u"MesBillets.mtb"_s, u"FDMemTableMesBillets"_s);
+    row(
+        "GetMesBilletsTempMemTable",
+        [](TCohortdesk &m, TMemTable &t) { m.GetMesBilletsTempMemTable(u"Jean D'Arc"_s, Ete, t); },
+        u"Billets"_s, sellerTickets, QString(), QString());
+    row(
+        "GetBilletsSQL", [](TCohortdesk &m, TMemTable &) { m.GetBilletsSQL(SoldTickets(EteQuoted)); },
+        u"BILLETS"_s, SoldTickets(EteQuoted), QString(), u"FDMemTableMesBillets"_s);
+    row(
+        "GetBilletsTempMemTable of a fund raising",
+        [](TCohortdesk &m, TMemTable &t) { m.GetBilletsTempMemTable(Ete, t); }, u"BILLETS"_s,
+        u"SELECT * FROM Billets WHERE FundRaisingName = "_s + EteQuoted + u" ORDER BY BilletNo"_s, QString(),
+        QString());
+    row(
+        "GetBilletsTempMemTable of every fund raising",
+        [](TCohortdesk &m, TMemTable &t) { m.GetBilletsTempMemTable(QString(), t); }, u"BILLETS"_s,
+        u"SELECT * FROM Billets"_s, QString(), QString());
+    row(
+        "GetBilletsBySeason writes no file",
+        [](TCohortdesk &m, TMemTable &) {
+            m.GetBilletsBySeason(QDate(2024, 9, 1), QDate(2025, 6, 30), true);
+        },
+        u"Billets"_s,
+        u"SELECT B.* FROM Billets B INNER JOIN FundRaisingList F ON B.FundRaisingName = F.FundRaisingName "
+        u"WHERE F.ActivityDate >= '2024-09-01' AND F.ActivityDate <= '2025-06-30'"_s,
+        QString(), u"FDMemTableBillets"_s);
+    row(
+        "GetStatsBillet", [](TCohortdesk &m, TMemTable &) { m.GetStatsBillet(Ete, true); }, u"Billets"_s,
+        u"SELECT Vendeur, COALESCE(COUNT(Vendeur),0) AS countDistribued, COALESCE(SUM(Vendu),0) AS sumSell, "
+        u"COALESCE(SUM(Annule),0) AS sumAnnule, COALESCE(SUM(TalonRemis),0) AS sumStub, "
+        u"COALESCE(SUM(BilletPaye),0) AS sumPaid, COALESCE(SUM(Vendu),0) - COALESCE(SUM(BilletPaye),0) AS "
+        u"sumToReceive FROM Billets WHERE FundRaisingName = "_s +
+            EteQuoted + u" GROUP BY Vendeur"_s,
+        u"StatsBillets.mtb"_s, u"FDMemTableStatsBillets"_s);
+    row(
+        "GetDrawLotsPrizesTempMemTable",
+        [](TCohortdesk &m, TMemTable &t) { m.GetDrawLotsPrizesTempMemTable(Ete, t); }, u"DrawLotsPrizes"_s,
+        u"SELECT * FROM DrawLotsPrizes WHERE FundRaisingName = "_s + EteQuoted + u" ORDER BY PrizeNo"_s,
+        QString(), QString());
 }
 
 void tst_TCohortdesk::loadsSendTheirQueryAndWriteTheirCache()
@@ -312,6 +367,9 @@ void tst_TCohortdesk::appliesSendUnderTheirApplyName_data()
     QTest::newRow("ApplyUpdateBillets")
         << TCall([](TCohortdesk &m, TMemTable &) { m.GetBillets(Fr(), false); })
         << TCall([](TCohortdesk &m, TMemTable &) { m.ApplyUpdateBillets(); }) << u"BILLETS"_s;
+    QTest::newRow("ApplyUpdateMesBillets")
+        << TCall([](TCohortdesk &m, TMemTable &) { m.GetMesBillets(u"Jean D'Arc"_s, Fr(), false); })
+        << TCall([](TCohortdesk &m, TMemTable &) { m.ApplyUpdateMesBillets(); }) << u"BILLETS"_s;
     QTest::newRow("ApplyUpdateTurnvista")
         << TCall([](TCohortdesk &m, TMemTable &) { m.GetTurnvista(Fr(), false); })
         << TCall([](TCohortdesk &m, TMemTable &) { m.ApplyUpdateTurnvista(); }) << u"TURNVISTA"_s;
@@ -829,3 +887,287 @@ void tst_TCohortdesk::committeeTypesFollowTheCommitteeTable()
 
 QTEST_GUILESS_MAIN(tst_TCohortdesk)
 #include "tst_TCohortdesk.moc"
+
+void tst_TCohortdesk::ticketsOfTheFundRaisingsHeldInARange()
+{
+    {
+        QSqlDatabase db = FServer.Database(u"demo"_s);
+        TDemoClub::Insert(db, u"FundraisingList"_s,
+                          {{u"FundRaisingID"_s, 30},
+                           {u"FundRaisingName"_s, Ete},
+                           {u"ActivityDate"_s, u"2025-06-30T00:00:00"_s}});
+        TDemoClub::Insert(db, u"FundraisingList"_s,
+                          {{u"FundRaisingID"_s, 31},
+                           {u"FundRaisingName"_s, u"Gala d'automne"_s},
+                           {u"ActivityDate"_s, u"2025-07-01T00:00:00"_s}});
+        for (int n = 1; n <= 3; ++n) {
+            TDemoClub::Insert(db, u"Billets"_s,
+                              {{u"BilletID"_s, 9000 + n}, {u"FundRaisingName"_s, Ete}, {u"BilletNo"_s, n}});
+            TDemoClub::Insert(
+                db, u"Billets"_s,
+                {{u"BilletID"_s, 9100 + n}, {u"FundRaisingName"_s, u"Gala d'automne"_s}, {u"BilletNo"_s, n}});
+        }
+    }
+    // Whatever the user's locale, the bounds go out as year-month-day.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::Canada));
+    Module().GetBilletsBySeason(QDate(2024, 9, 1), QDate(2025, 6, 30), true);
+    QLocale::setDefault(QLocale::c());
+
+    // The fund raising held on the last day is in, the one of the next day is not.
+    QCOMPARE(Column(*Module().FDMemTableBillets, u"FundRaisingName"_s), QStringList(3, Ete));
+    QVERIFY(CacheFiles().isEmpty());
+
+    SetBuildProfile(TBuildProfile::Lite);
+    FServer.Log().Clear();
+    QVERIFY_THROWS_EXCEPTION(Exception,
+                             Module().GetBilletsBySeason(QDate(2024, 9, 1), QDate(2025, 6, 30), false));
+    QVERIFY(FServer.Log().Entries(u"GetFDDataset"_s).isEmpty());
+}
+
+void tst_TCohortdesk::sellerStatisticsCountEachSeller()
+{
+    {
+        QSqlDatabase db = FServer.Database(u"demo"_s);
+        TDemoClub::Insert(db, u"Billets"_s,
+                          {{u"BilletID"_s, 9001},
+                           {u"FundRaisingName"_s, Ete},
+                           {u"BilletNo"_s, 1},
+                           {u"Vendeur"_s, u"Jean D'Arc"_s},
+                           {u"Vendu"_s, 1},
+                           {u"BilletPaye"_s, 1},
+                           {u"TalonRemis"_s, 1}});
+        TDemoClub::Insert(db, u"Billets"_s,
+                          {{u"BilletID"_s, 9002},
+                           {u"FundRaisingName"_s, Ete},
+                           {u"BilletNo"_s, 2},
+                           {u"Vendeur"_s, u"Jean D'Arc"_s},
+                           {u"Vendu"_s, 1},
+                           {u"BilletPaye"_s, 0}});
+        TDemoClub::Insert(db, u"Billets"_s,
+                          {{u"BilletID"_s, 9003},
+                           {u"FundRaisingName"_s, Ete},
+                           {u"BilletNo"_s, 3},
+                           {u"Vendeur"_s, u"Jean D'Arc"_s},
+                           {u"Vendu"_s, 0},
+                           {u"Annule"_s, 1}});
+        TDemoClub::Insert(db, u"Billets"_s,
+                          {{u"BilletID"_s, 9004}, {u"FundRaisingName"_s, Ete}, {u"BilletNo"_s, 4}});
+    }
+    TMemTable &stats = *Module().FDMemTableStatsBillets;
+
+    Module().GetStatsBillet(Ete, true);
+
+    QCOMPARE(stats.RecordCount(), 2);
+    // Tickets without a seller form one group, counted 0 since COUNT skips the NULL seller.
+    const QStringList counts{u"countDistribued"_s, u"sumSell"_s, u"sumAnnule"_s,
+                             u"sumStub"_s,         u"sumPaid"_s, u"sumToReceive"_s};
+    QVERIFY(stats.Locate(u"Vendeur"_s, u"Jean D'Arc"_s));
+    QStringList jean;
+    for (const QString &field : counts)
+        jean.append(stats.FieldByName(field)->AsString());
+    QCOMPARE(jean, (QStringList{u"3"_s, u"2"_s, u"1"_s, u"1"_s, u"1"_s, u"1"_s}));
+    stats.First();
+    if (stats.FieldByName(u"Vendeur"_s)->AsString() == u"Jean D'Arc"_s)
+        stats.Next();
+    QVERIFY(stats.FieldByName(u"Vendeur"_s)->IsNull());
+    QCOMPARE(stats.FieldByName(u"countDistribued"_s)->AsInteger(), 0);
+
+    // The cache restores it without the server; a fund raising without tickets has no row.
+    Module().InitMemTableStatsBillets();
+    QCOMPARE(stats.RecordCount(), 2);
+    Module().GetStatsBillet(u"Aucune"_s, false);
+    QVERIFY(stats.Active());
+    QCOMPARE(stats.RecordCount(), 0);
+}
+
+void tst_TCohortdesk::sellerTicketsStoreEmptyTextAsNull()
+{
+    TMemTable &mine = *Module().FDMemTableMesBillets;
+    Module().GetMesBillets(u"Personne"_s, Fr(), false);
+    QVERIFY(mine.Active());
+    QCOMPARE(mine.RecordCount(), 0);
+
+    const QString seller =
+        TSql::Scalar(FServer.Database(u"demo"_s), u"SELECT Vendeur FROM Billets WHERE BilletNo = 42"_s)
+            .toString();
+    Module().GetMesBillets(seller, Fr(), false);
+    QVERIFY(mine.Locate(u"BilletNo"_s, 42));
+    mine.Edit();
+    mine.FieldByName(u"AcheteurNomComplet"_s)->SetAsString(QString());
+    Module().ApplyUpdateMesBillets();
+
+    QVERIFY(
+        TSql::Scalar(FServer.Database(u"demo"_s),
+                     u"SELECT AcheteurNomComplet FROM Billets WHERE BilletNo = 42 AND FundRaisingName = "_s +
+                         TClubSql::Q(Fr()))
+            .isNull());
+}
+
+void tst_TCohortdesk::renamesAndPriceChangeSendTheirStatements_data()
+{
+    QTest::addColumn<TCall>("call");
+    QTest::addColumn<QStringList>("statements");
+
+    const QString from = u"'Gala 2025' WHERE FundRaisingName = 'L''Été en fête'"_s;
+    QTest::newRow("fund raising rename")
+        << TCall([](TCohortdesk &m, TMemTable &) {
+               m.FRNameChangeApplyToOtherTable(u"L'Été en fête"_s, u"Gala 2025"_s);
+           })
+        << QStringList{u"DrawLotsPrizes | UPDATE DrawLotsPrizes SET FundRaisingName = "_s + from,
+                       u"FundRaisingName | UPDATE Billets SET FundRaisingName = "_s + from,
+                       u"DistributionList | UPDATE DistributionList SET FundRaisingName = "_s + from,
+                       u"StubReception | UPDATE StubReception SET FundRaisingName = "_s + from,
+                       u"PaymentReception | UPDATE PaymentReception SET FundRaisingName = "_s + from,
+                       u"Deposit | UPDATE Deposit SET FundRaisingName = "_s + from,
+                       u"Turnvista | UPDATE Turnvista SET FundRaisingName = "_s + from,
+                       u"InvalidEntry | UPDATE InvalidEntry SET FundRaisingName = "_s + from};
+    QTest::newRow("season rename")
+        << TCall([](TCohortdesk &m, TMemTable &) {
+               m.CYNameChangeApplyToOtherTable(u"2024-2025"_s, u"Saison d'or"_s);
+           })
+        << QStringList{
+               u"Calendar | UPDATE Calendar SET ClubSeason = 'Saison d''or' WHERE ClubSeason = '2024-2025'"_s,
+               u"Comities | UPDATE Comities SET ClubSeasonName = 'Saison d''or' WHERE ClubSeasonName = '2024-2025'"_s,
+               u"Donation | UPDATE Donation SET ClubSeason = 'Saison d''or' WHERE ClubSeason = '2024-2025'"_s,
+               u"Sponsorship | UPDATE Sponsorship SET ClubSeason = 'Saison d''or' WHERE ClubSeason = '2024-2025'"_s,
+               u"VolunteersActions | UPDATE VolunteersActions SET ClubSeason = 'Saison d''or' WHERE "
+               u"ClubSeason = "
+               u"'2024-2025'"_s};
+    QTest::newRow("price change")
+        << TCall([](TCohortdesk &m, TMemTable &) { m.FRPriceChangeApplyToOtherTable(Ete, 12.5, 10.87); })
+        << QStringList{
+               u"Billets | UPDATE Billets SET PrixAvecTx = 12.5, PrixSansTx = 10.87 WHERE FundRaisingName = "_s +
+               EteQuoted};
+    QTest::newRow("whole prices")
+        << TCall([](TCohortdesk &m, TMemTable &) { m.FRPriceChangeApplyToOtherTable(Ete, 20, 17.39); })
+        << QStringList{
+               u"Billets | UPDATE Billets SET PrixAvecTx = 20, PrixSansTx = 17.39 WHERE FundRaisingName = "_s +
+               EteQuoted};
+}
+
+void tst_TCohortdesk::renamesAndPriceChangeSendTheirStatements()
+{
+    QFETCH(TCall, call);
+    QFETCH(QStringList, statements);
+    TMemTable none;
+    // A locale that writes decimals with a comma changes nothing.
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    call(Module(), none);
+    QLocale::setDefault(QLocale::c());
+
+    QCOMPARE(StatementsSent(FServer.Log()), statements);
+    for (TMemTable *table : Module().findChildren<TMemTable *>())
+        QVERIFY2(!table->Active(), qPrintable(table->objectName()));
+}
+
+void tst_TCohortdesk::interruptedRenameNamesWhereItStoppedAndCompletesWhenRunAgain()
+{
+    const QString renamed = u"Souper d'automne"_s;
+    QSqlDatabase db = FServer.Database(u"demo"_s);
+    // The third statement fails: its table is gone from the server.
+    QSqlQuery(db).exec(u"ALTER TABLE DistributionList RENAME TO DistributionListAside"_s);
+
+    try {
+        Module().FRNameChangeApplyToOtherTable(Fr(), renamed);
+        QFAIL("the rename went through");
+    } catch (const Exception &error) {
+        QVERIFY2(error.Message().contains(u"3 sur 8 (DistributionList)"_s), qPrintable(error.Message()));
+        QVERIFY2(error.Message().contains(u"après 2 instruction"_s), qPrintable(error.Message()));
+    }
+    const auto count = [&](const QString &aName) {
+        return TSql::Scalar(db,
+                            u"SELECT COUNT(*) FROM Billets WHERE FundRaisingName = "_s + TClubSql::Q(aName))
+            .toInt();
+    };
+    QCOMPARE(count(Fr()), 0);
+    QCOMPARE(count(renamed), 300);
+
+    QSqlQuery(db).exec(u"ALTER TABLE DistributionListAside RENAME TO DistributionList"_s);
+    FServer.Log().Clear();
+    Module().FRNameChangeApplyToOtherTable(Fr(), renamed);
+
+    QCOMPARE(StatementsSent(FServer.Log()).size(), 8);
+    QCOMPARE(count(renamed), 300);
+    QCOMPARE(TSql::Scalar(db, u"SELECT COUNT(*) FROM DrawLotsPrizes WHERE FundRaisingName = "_s +
+                                  TClubSql::Q(Fr()))
+                 .toInt(),
+             0);
+}
+
+void tst_TCohortdesk::deletesAnswerTheirResult_data()
+{
+    using TDelete = std::function<QString(TCohortdesk &)>;
+    QTest::addColumn<TDelete>("remove");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("applyName"); // empty: nothing sent
+    QTest::addColumn<QString>("remaining"); // the rows left on the server
+
+    QTest::newRow("fund raising") << TDelete([](TCohortdesk &m) {
+        return m.DeleteFundRaising(u"Tournoi de golf 2025"_s);
+    }) << u"Tournoi de golf 2025"_s
+                                  << u"FUNDRAISINGLIST"_s << u"SELECT COUNT(*) FROM FundraisingList"_s;
+    QTest::newRow("fund raising not found")
+        << TDelete([](TCohortdesk &m) { return m.DeleteFundRaising(u"tournoi de golf 2025"_s); })
+        << u"Activité non trouvée,"_s << QString() << u"SELECT COUNT(*) FROM FundraisingList"_s;
+    QTest::newRow("prize") << TDelete([](TCohortdesk &m) { return m.DeleteDrawLotsPrizes(Fr(), 2); })
+                           << u"Ok"_s << u"DRAWLOTSPRIZES"_s << u"SELECT COUNT(*) FROM DrawLotsPrizes"_s;
+    QTest::newRow("prize not found") << TDelete([](TCohortdesk &m) {
+        return m.DeleteDrawLotsPrizes(Fr(), 999);
+    }) << u"Prix non trouvée,"_s << QString()
+                                     << u"SELECT COUNT(*) FROM DrawLotsPrizes"_s;
+}
+
+void tst_TCohortdesk::deletesAnswerTheirResult()
+{
+    using TDelete = std::function<QString(TCohortdesk &)>;
+    QFETCH(TDelete, remove);
+    QFETCH(QString, result);
+    QFETCH(QString, applyName);
+    QFETCH(QString, remaining);
+    QSqlDatabase db = FServer.Database(u"demo"_s);
+    const int before = TSql::Scalar(db, remaining).toInt();
+
+    QCOMPARE(remove(Module()), result);
+
+    const QList<TLoggedRequest> sent = FServer.Log().Entries(u"ApplyFDDatasetDelta"_s);
+    if (applyName.isEmpty()) {
+        QVERIFY(sent.isEmpty());
+        QCOMPARE(TSql::Scalar(db, remaining).toInt(), before);
+        QCOMPARE(FServer.Log().Entries(u"GetFDDataset"_s).size(), 1);
+        return;
+    }
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].ChangeSetTable, applyName);
+    QCOMPARE(sent[0].ChangeRows.size(), 1);
+    QCOMPARE(sent[0].ChangeRows[0].RowState, u"Deleted"_s);
+    QCOMPARE(TSql::Scalar(db, remaining).toInt(), before - 1);
+    // Reloaded after the send, with its file.
+    QCOMPARE(FServer.Log().Entries(u"GetFDDataset"_s).size(), 2);
+    QCOMPARE(CacheFiles().size(), 1);
+}
+
+void tst_TCohortdesk::addsLeaveANewRowForTheCaller()
+{
+    TMemTable &fundRaisings = *Module().FDMemTableFundRaising;
+    QCOMPARE(Module().AddNewFundRaising(u"Gala 2026"_s), 0);
+    QCOMPARE(fundRaisings.State(), TDataSetState::Insert);
+    QVERIFY(fundRaisings.FieldByName(u"FundRaisingName"_s)->IsNull());
+    QCOMPARE(CacheFiles(), QStringList{u"FundRaising.mtb"_s});
+    Module().CancelUpdateFundRaising();
+
+    // A fund raising without prizes gets its first one; the caller fills and sends it.
+    TMemTable &prizes = *Module().FDMemTableDrawLotsPrizes;
+    QCOMPARE(Module().AddNewDrawLotsPrizes(Ete), 0);
+    QCOMPARE(prizes.State(), TDataSetState::Insert);
+    QCOMPARE(prizes.FieldByName(u"FundRaisingName"_s)->AsString(), Ete);
+    prizes.FieldByName(u"PrizeID"_s)->SetAsInteger(77);
+    prizes.FieldByName(u"PrizeNo"_s)->SetAsInteger(1);
+    prizes.FieldByName(u"DisplayedText"_s)->SetAsString(u"Panier d'été"_s);
+    Module().ApplyUpdateDrawLotsPrizes();
+
+    QCOMPARE(TSql::Scalar(FServer.Database(u"demo"_s),
+                          u"SELECT DisplayedText FROM DrawLotsPrizes WHERE FundRaisingName = "_s + EteQuoted)
+                 .toString(),
+             u"Panier d'été"_s);
+    QVERIFY(FServer.Log().Entries(u"ExecuteQry"_s).isEmpty());
+}

@@ -2,6 +2,7 @@
 #include "core/entities/TEntityRow.h"
 #include "core/settings/BuildProfile.h"
 #include "platform/Exception.h"
+#include "testserver/TDateCollation.h"
 
 #include <QJsonDocument>
 #include <QScopeGuard>
@@ -196,6 +197,7 @@ private slots:
             QSqlDatabase Database = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"schema"_s);
             Database.setDatabaseName(u":memory:"_s);
             QVERIFY(Database.open());
+            TDateCollation::Register(Database);
             QSqlQuery Query(Database);
             for (const TEntityClass &Each : TEntitySchema::Classes(profile))
                 QVERIFY2(Query.exec(Each.CreateTableSql()), qPrintable(Query.lastError().text()));
