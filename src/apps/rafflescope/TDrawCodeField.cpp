@@ -1,7 +1,5 @@
 #include "apps/rafflescope/TDrawCodeField.h"
 
-#include "platform/Exception.h"
-
 using namespace Qt::StringLiterals;
 
 const QString TDrawCodeField::AcceptedCharacters = u"0123456789"_s;
@@ -21,11 +19,11 @@ int TDrawCodeField::KeyCode(int aQtKey)
     }
 }
 
-int TDrawCodeField::TicketNumber(const QString &aText)
+std::optional<int> TDrawCodeField::TicketNumber(const QString &aText)
 {
     bool valid = false;
     const int number = aText.toInt(&valid, 10);
     if (!valid)
-        throw EConvertError(u"'%1' is not a valid integer value"_s.arg(aText));
+        return std::nullopt;
     return number;
 }

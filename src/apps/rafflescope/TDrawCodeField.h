@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 // The code field of the draw window, where a ticket number is typed or scanned: the keys
 // it reacts to, by their key codes, and the number it holds.
@@ -16,7 +17,6 @@ public:
 
     // The key code of a Qt key (Qt::Key), or 0 for a key the field does not react to.
     static int KeyCode(int aQtKey);
-    // The number typed in the field; raises EConvertError for a text that is not a signed
-    // 32-bit integer.
-    static int TicketNumber(const QString &aText);
+    // The number typed in the field; nothing for a text that is not a signed 32-bit integer.
+    static std::optional<int> TicketNumber(const QString &aText);
 };

@@ -12,8 +12,7 @@ const QColor TWinnerDisplay::NotEntered = QColor::fromRgba(0xFFFF0000);
 TWinnerDisplay TWinnerDisplay::ForTicket(TMemTable &aBillets, int aBilletNo)
 {
     TWinnerDisplay display;
-    // A ticket table that failed to load holds no ticket.
-    if (!aBillets.Active() || !aBillets.Locate(u"BilletNo"_s, aBilletNo)) {
+    if (!IsLoadedTicket(aBillets, aBilletNo)) {
         display.Message = u"Code: NT"_s;
         return display;
     }
@@ -25,4 +24,10 @@ TWinnerDisplay TWinnerDisplay::ForTicket(TMemTable &aBillets, int aBilletNo)
     // A ticket never admitted has no door: it reads as 0.
     display.Presence = aBillets.FieldByName(u"DoorID"_s)->AsInteger() > 0 ? Entered : NotEntered;
     return display;
+}
+
+bool TWinnerDisplay::IsLoadedTicket(TMemTable &aBillets, int aBilletNo)
+{
+    // A ticket table that failed to load holds no ticket.
+    return aBillets.Active() && aBillets.Locate(u"BilletNo"_s, aBilletNo);
 }

@@ -26,4 +26,6 @@ struct TWinnerDisplay
     // The sold ticket aBilletNo of the loaded tickets (its row becomes current), or
     // "Code: NT" on a cleared panel when no loaded ticket has that number.
     static TWinnerDisplay ForTicket(TMemTable &aBillets, int aBilletNo);
+    // Whether aBilletNo is one of the loaded tickets (its row becomes current).
+    static bool IsLoadedTicket(TMemTable &aBillets, int aBilletNo);
 };

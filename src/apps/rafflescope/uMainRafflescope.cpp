@@ -12,6 +12,7 @@
 #include "platform/ui/FormDesign.h"
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/Prompts.h"
+#include "platform/ui/TScaledLayout.h"
 #include "ui_uMainRafflescope.h"
 
 #include <QCloseEvent>
@@ -25,6 +26,7 @@
 #include <QScopeGuard>
 #include <QShowEvent>
 #include <QStyle>
+#include <QtMath>
 
 using namespace Qt::StringLiterals;
 namespace ini = uINIOperation;
@@ -43,6 +45,10 @@ const QString PrizeCacheFile = u"DrawLotsPrizes.mtb"_s;
 const QString ResetWinnersCaption = u"Mise a zéro des gagnants"_s;
 const QString SendQuestion =
     u"Les changements n'ont pas été enregistré. Clicker OUI pour appliqué les changements ?"_s;
+const QString UnknownTicket =
+    u"Le billet %1 n'est pas un billet vendu de cette levée de fonds : aucun gagnant n'est enregistré."_s;
+// The smallest font, in design pixels, that a long name is shrunk to before it is shortened.
+constexpr int SmallestFittedSize = 12;
 
 // The stage behind the draw: deep violet fading to night blue, with a scatter of gold
 // sparks along the top.
@@ -127,8 +133,9 @@ void TfrmTirage::PrepareControls()
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     UsePixelFontSizesBelow(FUi->ScaledLayout1);
-    FClubNameFont = FUi->lblClubName->font();
-    FClubNameWidth = FUi->lblClubName->width();
+    for (QLabel *label :
+         {FUi->lblClubName, FUi->lblTicketName, FUi->lblTicketCie, FUi->lblTicketTel, FUi->lblTicketVendeur})
+        FFittedLabels.insert(label, {label->font(), label->width(), QString()});
     resize(1135, 760);
     FUi->imgBackground->setPixmap(Backdrop(QSize(1135, 760)));
     FUi->sbutRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
@@ -145,6 +152,7 @@ void TfrmTirage::PrepareControls()
 void TfrmTirage::ConnectHandlers()
 {
     FUi->txtCodeBar->installEventFilter(this);
+    FUi->ScaledLayout1->installEventFilter(this);
     FUi->lblC->installEventFilter(this);
     FUi->lblT->installEventFilter(this);
     connect(FUi->sbutRefresh, &QToolButton::clicked, this, Guarded([this] { sbutRefreshClick(); }));
@@ -194,8 +202,6 @@ void TfrmTirage::FormShow()
     ShowClub();
     ShowEdition();
     RefreshDB();
-    SetPending(false);
-    ShowCurrentWinner();
     FUi->txtCodeBar->setFocus();
 }
 
@@ -228,6 +234,10 @@ bool TfrmTirage::eventFilter(QObject *aWatched, QEvent *aEvent)
             RunGuarded([this] { txtCodeBarDblClick(); });
             return true;
         }
+    } else if (aWatched == FUi->ScaledLayout1 && aEvent->type() == QEvent::Resize) {
+        // The layout has its new size: the names are fitted again for it.
+        for (auto label = FFittedLabels.keyBegin(); label != FFittedLabels.keyEnd(); ++label)
+            FitLabel(*label);
     } else if (aEvent->type() == QEvent::MouseButtonDblClick) {
         if (aWatched == FUi->lblC)
             RunGuarded([this] { lblCDblClick(); });
@@ -242,7 +252,7 @@ void TfrmTirage::RefreshDB()
     // Winners not yet sent would be lost by the reload: the operator sends them or drops them.
     if (PendingWinners() && Prompts().AskYesNo(SendQuestion))
         SendWinners();
-    {
+    try {
         FBusy->ShowBusy(0.5);
         const auto hideBusy = qScopeGuard([this] { FBusy->HideBusy(); });
         ini::CurrentFundRaising = Cohortdesk->GetCurrentFundRaising();
@@ -256,9 +266,16 @@ void TfrmTirage::RefreshDB()
         TMemTable &prizes = *Cohortdesk->FDMemTableDrawLotsPrizes;
         if (prizes.Active())
             prizes.First();
+    } catch (...) {
+        // Half reloaded, the prize shown and the panel may no longer belong together: the
+        // panel shows no winner rather than another prize's.
+        ClearTicketDisplay();
+        throw;
     }
-    // The prizes hold the server's winners now: nothing waits any more.
+    // The prizes hold the server's winners now: nothing waits any more, and the panel shows
+    // the first prize's own winner, read from the tickets just loaded.
     SetPending(false);
+    ShowCurrentWinner();
 }
 
 bool TfrmTirage::PendingWinners() const
@@ -281,23 +298,43 @@ void TfrmTirage::ShowClub()
 {
     const TMemTable &clubs = *Cohortdesk->FDMemTableClubInfos;
     const bool loaded = clubs.Active() && !clubs.IsEmpty();
-    FUi->lblClubName->setText(loaded ? Text(clubs, u"ClubName"_s) : QString());
-    FitClubName();
+    ShowFitted(FUi->lblClubName, loaded ? Text(clubs, u"ClubName"_s) : QString());
     QPixmap logo;
     if (const TField *picture = loaded ? clubs.FindField(u"ClubLogo"_s) : nullptr; picture != nullptr)
         logo.loadFromData(picture->AsVariant().toByteArray());
     FUi->imgLogo->setPixmap(logo);
 }
 
-void TfrmTirage::FitClubName()
+void TfrmTirage::ShowFitted(QLabel *aLabel, const QString &aText)
 {
-    // A long club name keeps to the title's width with a smaller font.
-    QFont font = FClubNameFont;
-    const int room = FClubNameWidth - 8;
-    const int wanted = QFontMetrics(font).horizontalAdvance(FUi->lblClubName->text());
-    if (wanted > room && font.pixelSize() > 0)
-        font.setPixelSize(qMax(12, font.pixelSize() * room / wanted));
-    FUi->ScaledLayout1->SetDesignFont(FUi->lblClubName, font);
+    FFittedLabels[aLabel].Text = aText;
+    FitLabel(aLabel);
+}
+
+void TfrmTirage::FitLabel(QLabel *aLabel)
+{
+    // A long club or holder name keeps to its label's width: a smaller font first, down to
+    // a size still read from the back of the room, and only then an ellipsis. The width is
+    // measured with the font as the scaled layout draws it at the window's size, since a
+    // font does not always stretch as the window does.
+    const TFittedLabel design = FFittedLabels.value(aLabel);
+    const qreal scaleX = FUi->ScaledLayout1->ScaleX();
+    const qreal scaleY = FUi->ScaledLayout1->ScaleY();
+    const int room = qFloor((design.Width - 8) * scaleX);
+    const auto drawn = [&](const QFont &aFont) {
+        return QFontMetrics(TScaledLayout::ScaledFont(aFont, scaleX, scaleY));
+    };
+    QFont font = design.Font;
+    QString shown = design.Text;
+    const int wanted = drawn(font).horizontalAdvance(design.Text);
+    if (font.pixelSize() > 0 && wanted > room) {
+        font.setPixelSize(qMax(SmallestFittedSize, font.pixelSize() * room / wanted));
+        while (font.pixelSize() > SmallestFittedSize && drawn(font).horizontalAdvance(design.Text) > room)
+            font.setPixelSize(font.pixelSize() - 1);
+        shown = drawn(font).elidedText(design.Text, Qt::ElideRight, room);
+    }
+    aLabel->setText(shown);
+    FUi->ScaledLayout1->SetDesignFont(aLabel, font);
 }
 
 void TfrmTirage::ShowEdition()
@@ -340,10 +377,10 @@ void TfrmTirage::ShowTicket(int aBilletNo)
 void TfrmTirage::ShowWinnerDisplay(const TWinnerDisplay &aDisplay)
 {
     FUi->lblTicketNumber1->setText(aDisplay.Number);
-    FUi->lblTicketName->setText(aDisplay.Name);
-    FUi->lblTicketCie->setText(aDisplay.Company);
-    FUi->lblTicketTel->setText(aDisplay.Phone);
-    FUi->lblTicketVendeur->setText(aDisplay.Seller);
+    ShowFitted(FUi->lblTicketName, aDisplay.Name);
+    ShowFitted(FUi->lblTicketCie, aDisplay.Company);
+    ShowFitted(FUi->lblTicketTel, aDisplay.Phone);
+    ShowFitted(FUi->lblTicketVendeur, aDisplay.Seller);
     FUi->lblMsg->setText(aDisplay.Message);
     FUi->Rectangle1_Presence->SetFill(aDisplay.Presence);
 }
@@ -374,11 +411,15 @@ void TfrmTirage::txtCodeBarKeyDown(int aKey)
     case TDrawCodeField::KeyEnter: {
         if (codeBar->text().isEmpty())
             return;
-        const int number = TDrawCodeField::TicketNumber(codeBar->text());
-        ShowTicket(number);
+        const std::optional<int> number = TDrawCodeField::TicketNumber(codeBar->text());
+        if (!number || !TWinnerDisplay::IsLoadedTicket(*Cohortdesk->FDMemTableBillets, *number)) {
+            RefuseUnknownTicket();
+            return;
+        }
+        ShowTicket(*number);
         // Without a prize there is nothing to record the winner on.
         if (TPrizeTable::HasCurrentPrize(prizes)) {
-            TPrizeTable::SetCurrentWinner(prizes, number);
+            TPrizeTable::SetCurrentWinner(prizes, *number);
             SetPending(true);
         }
         codeBar->clear();
@@ -389,6 +430,18 @@ void TfrmTirage::txtCodeBarKeyDown(int aKey)
         return;
     }
     ShowCurrentWinner();
+}
+
+void TfrmTirage::RefuseUnknownTicket()
+{
+    // A mistyped or foreign number never becomes a winner: only a sold ticket of the fund
+    // raising can be handed a prize.
+    QLineEdit *codeBar = FUi->txtCodeBar;
+    ShowCurrentWinner();
+    Prompts().ShowMessage(UnknownTicket.arg(codeBar->text()));
+    // The number stays, selected: the operator sees what was typed and the next scan replaces it.
+    codeBar->selectAll();
+    codeBar->setFocus();
 }
 
 void TfrmTirage::txtCodeBarDblClick()
@@ -447,7 +500,6 @@ void TfrmTirage::mnuResetAllWinnerClick()
         SetPending(false);
     }
     RefreshDB();
-    ClearTicketDisplay();
 }
 
 void TfrmTirage::mnuAlmostRandomSettingsClick()
@@ -460,6 +512,14 @@ void TfrmTirage::mnuAlmostRandomSettingsClick()
 
 void TfrmTirage::mnuResetConnectionClick()
 {
+    // The program ends with the connection: winners not yet sent are sent or dropped first,
+    // as at closing, and a send that fails keeps the program, its settings and its caches.
+    if (PendingWinners()) {
+        if (Prompts().AskYesNo(SendQuestion))
+            SendWinners();
+        else
+            SetPending(false);
+    }
     uMainServices::ResetConnection({TicketCacheFile, PrizeCacheFile});
 }
 

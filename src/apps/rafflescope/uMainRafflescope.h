@@ -7,10 +7,12 @@
 #include "core/startup/TProgramBlock.h"
 
 #include <QFont>
+#include <QHash>
 #include <QWidget>
 #include <memory>
 #include <random>
 
+class QLabel;
 class QMenu;
 namespace Ui {
 class TfrmTirage;
@@ -32,7 +34,8 @@ public:
     ~TfrmTirage() override;
 
     // Reloads the current fund raising, its sold tickets (cached) and its prizes (cached),
-    // and makes the first prize current. Winners not yet sent are offered for sending first.
+    // makes the first prize current and shows its winner. Winners not yet sent are offered
+    // for sending first.
     void RefreshDB();
     // Whether the creation bound the window to its club (false when the program is ending).
     bool Bound() const { return FBound; }
@@ -61,11 +64,13 @@ private:
     void ShowClub();
     void ShowEdition();
     void ShowPrize();
-    void FitClubName();
+    void ShowFitted(QLabel *aLabel, const QString &aText);
+    void FitLabel(QLabel *aLabel);
     void ClearTicketDisplay();
     void ShowTicket(int aBilletNo);
     void ShowWinnerDisplay(const TWinnerDisplay &aDisplay);
     void ShowCurrentWinner();
+    void RefuseUnknownTicket();
     void SendWinners();
     void SetPending(bool bPending);
 
@@ -85,8 +90,15 @@ private:
     QMenu *PopupMenu1 = nullptr;
     std::mt19937 FGenerator;
     TRandomDraw::TRandomSource FRandom;
-    QFont FClubNameFont;
-    int FClubNameWidth = 0;
+    // The club and holder labels with their design font and width and their whole text,
+    // fitted to the window's size by FitLabel.
+    struct TFittedLabel
+    {
+        QFont Font;
+        int Width = 0;
+        QString Text;
+    };
+    QHash<QLabel *, TFittedLabel> FFittedLabels;
     bool FBound = false;
     bool FShown = false;
 };

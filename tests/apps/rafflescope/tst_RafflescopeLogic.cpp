@@ -5,7 +5,6 @@
 #include "apps/rafflescope/TPrizeTable.h"
 #include "apps/rafflescope/TRandomDraw.h"
 #include "apps/rafflescope/TWinnerDisplay.h"
-#include "platform/Exception.h"
 #include "platform/memtable/TMemTable.h"
 
 #include <QTest>
@@ -358,8 +357,8 @@ void TestRafflescopeLogic::typedNumbers()
 {
     QCOMPARE(TDrawCodeField::TicketNumber(u"0042"_s), 42);
     QCOMPARE(TDrawCodeField::TicketNumber(u"2147483647"_s), 2147483647);
-    QVERIFY_THROWS_EXCEPTION(EConvertError, TDrawCodeField::TicketNumber(u"2147483648"_s));
-    QVERIFY_THROWS_EXCEPTION(EConvertError, TDrawCodeField::TicketNumber(QString()));
+    QCOMPARE(TDrawCodeField::TicketNumber(u"2147483648"_s), std::nullopt);
+    QCOMPARE(TDrawCodeField::TicketNumber(QString()), std::nullopt);
 }
 
 QTEST_MAIN(TestRafflescopeLogic)

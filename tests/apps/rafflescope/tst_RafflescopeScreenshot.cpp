@@ -4,6 +4,9 @@
 // its pixels are checked: the green presence bar, the red ticket number and blue holder on
 // the white winner panel, the yellow prize line, the ghost-white club name on the dark
 // stage and the club's logo.
+// A winner with long names is pictured too (BRENMOOR_SCREENSHOT_LONG_NAMES, else the build
+// folder), at the design size and at the sizes of two screens the window fills: every
+// holder line is drawn whole, inside the panel and clear of the presence bar.
 #include "TDrawStation.h"
 
 #include "apps/rafflescope/uMainRafflescope.h"
@@ -41,6 +44,35 @@ QByteArray Emblem()
     return png;
 }
 
+// Where the picture of the long names goes: BRENMOOR_SCREENSHOT_LONG_NAMES, else the build
+// folder, with the window's size in its name.
+QString LongNamesTarget(const QSize &aSize)
+{
+    const QString folder = qEnvironmentVariableIsSet("BRENMOOR_SCREENSHOT_LONG_NAMES")
+                               ? qEnvironmentVariable("BRENMOOR_SCREENSHOT_LONG_NAMES")
+                               : QStringLiteral(BRENMOOR_BINARY_DIR);
+    return u"%1/rafflescope-long-names-%2x%3.png"_s.arg(folder).arg(aSize.width()).arg(aSize.height());
+}
+
+bool Blue(const QColor &aColour)
+{
+    return aColour.red() < 80 && aColour.green() < 80 && aColour.blue() > 180;
+}
+
+// The blue pixels of the picture in a column band of a control, x from aFrom to aTo
+// (control coordinates).
+int BlueInBand(const QImage &aPicture, const QWidget &aWindow, const QWidget &aControl, int aFrom, int aTo)
+{
+    const QPoint origin = aControl.mapTo(&aWindow, QPoint(0, 0));
+    const QRect band =
+        QRect(origin + QPoint(aFrom, 0), QSize(aTo - aFrom + 1, aControl.height())) & aPicture.rect();
+    int blue = 0;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            blue += Blue(aPicture.pixelColor(x, y)) ? 1 : 0;
+    return blue;
+}
+
 } // namespace
 
 class TestRafflescopeScreenshot : public QObject
@@ -48,6 +80,69 @@ class TestRafflescopeScreenshot : public QObject
     Q_OBJECT
 
 private slots:
+    void longNamesFitTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("design size") << QSize(1135, 760);
+        QTest::newRow("screen of 1280 x 1024: narrower") << QSize(1280, 1024);
+        QTest::newRow("screen of 1280 x 720: wider") << QSize(1280, 720);
+    }
+
+    void longNamesFitTheWindow()
+    {
+        QFETCH(QSize, size);
+        const QStringList lines{u"Marie-Christine Bélanger-Desrochers de Saint-Jean-sur-Richelieu"_s,
+                                u"Quincaillerie et matériaux de construction du Lac"_s,
+                                u"819-555-0287 poste 2214 (cellulaire du bureau)"_s,
+                                u"Jean-Sébastien Villeneuve-Castonguay"_s};
+        TDrawStation station;
+        station.Exec(u"UPDATE Billets SET AcheteurNomComplet = ?, AcheteurCompagnie = ?, AcheteurTel = ?, "
+                     u"Vendeur = ? WHERE BilletNo = 287"_s,
+                     {lines.at(0), lines.at(1), lines.at(2), lines.at(3)});
+        station.WriteSettings(TDemoClub::FundRaising);
+        station.CreateProgramObjects();
+        {
+            TfrmTirage window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            auto *codeBar = window.findChild<QLineEdit *>(u"txtCodeBar"_s);
+            QTest::keyClicks(codeBar, u"287"_s);
+            QTest::keyClick(codeBar, Qt::Key_Return);
+            // The window as a screen of that size shows it full screen.
+            window.resize(size);
+            QTest::qWait(200); // the layout's rescale and the screen's last paint
+            QCOMPARE(window.size(), size);
+
+            const QImage picture = TWindowPicture::Take(window);
+            QVERIFY(!picture.isNull());
+            const QString target = LongNamesTarget(window.size());
+            QVERIFY2(picture.save(target), qPrintable(target));
+
+            const auto *panel = window.findChild<QWidget *>(u"Panel1"_s);
+            const auto *presence = window.findChild<QWidget *>(u"Rectangle1_Presence"_s);
+            const QStringList values{u"lblTicketName"_s, u"lblTicketCie"_s, u"lblTicketTel"_s,
+                                     u"lblTicketVendeur"_s};
+            for (int line = 0; line < values.size(); ++line) {
+                const auto *label = window.findChild<QLabel *>(values.at(line));
+                QVERIFY(label != nullptr);
+                // The whole text, drawn within its label, the label left of the presence bar.
+                QCOMPARE(label->text(), lines.at(line));
+                QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
+                         qPrintable(values.at(line) + u" "_s +
+                                    QString::number(label->fontMetrics().horizontalAdvance(label->text())) +
+                                    u" "_s + QString::number(label->width()) + label->font().toString()));
+                QVERIFY(label->geometry().right() < presence->geometry().left());
+                QVERIFY(panel->rect().contains(label->geometry()));
+                // On the picture: the text is there, and it ends before the label's edge
+                // instead of running into it.
+                QVERIFY2(BlueInBand(picture, window, *label, 0, label->width() / 2) > 200,
+                         qPrintable(values.at(line)));
+                QCOMPARE(BlueInBand(picture, window, *label, label->width() - 4, label->width() - 1), 0);
+            }
+        }
+        station.FreeProgramObjects();
+    }
+
     void windowWithAWinner()
     {
         TDrawStation station;

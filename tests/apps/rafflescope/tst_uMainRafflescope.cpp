@@ -39,6 +39,8 @@ const QString Question =
     u"Les changements n'ont pas été enregistré. Clicker OUI pour appliqué les changements ?"_s;
 const QString AlreadyWon = u"Ce tirage a déjà un gagnant !"_s;
 const QString NoTicket = u"La sélection ne donne aucun billet"_s;
+const QString UnknownTicket =
+    u"Le billet %1 n'est pas un billet vendu de cette levée de fonds : aucun gagnant n'est enregistré."_s;
 
 // Tickets 41 to 300 of the demo fund raising are sold and not cancelled; of them, those not
 // divisible by 3 are paid and those not divisible by 4 have their stub handed in.
@@ -132,7 +134,8 @@ private slots:
     void typedTicket_data();
     void typedTicket();
     void codeFieldTakesDigitsOnly();
-    void numberTooLargeRecordsNothing();
+    void unknownTicketIsRefused_data();
+    void unknownTicketIsRefused();
     void recordedZeroShowsNoWinner();
     void drawPicksAmongPassingTicketsOnly();
     void drawExcludesEarlierWinners();
@@ -145,6 +148,8 @@ private slots:
     void closeQuestion();
     void closeWithoutPendingWinnersAsksNothing();
     void failedSendOnCloseKeepsTheWindowOpen();
+    void reloadShowsTheFirstPrizesOwnWinner_data();
+    void reloadShowsTheFirstPrizesOwnWinner();
     void reloadWithPendingWinners_data();
     void reloadWithPendingWinners();
     void eraseCurrentWinner_data();
@@ -153,6 +158,9 @@ private slots:
     void eraseAllWinners();
     void eraseAllWinnersDropsThoseWaiting();
     void resetConnectionDeletesTheCaches();
+    void resetConnectionWithPendingWinners_data();
+    void resetConnectionWithPendingWinners();
+    void failedSendOnResetConnectionDeletesNothing();
     void restrictionDialogEditsTheFlags();
     void companyAndPhoneToggle();
     void fullScreenFollowsTheMenuMark();
@@ -273,19 +281,13 @@ void TestMainRafflescope::typedTicket_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("company");
     QTest::addColumn<QColor>("presence");
-    QTest::addColumn<QString>("message");
 
     QTest::newRow("entered") << u"271"_s << 271 << u"0271"_s << u"Éric Fournier"_s << QString()
-                             << TWinnerDisplay::Entered << QString();
-    QTest::newRow("not entered, with company")
-        << u"42"_s << 42 << u"0042"_s << u"Nathalie Leblanc"_s << u"Quincaillerie Brenmoor"_s
-        << TWinnerDisplay::NotEntered << QString();
+                             << TWinnerDisplay::Entered;
+    QTest::newRow("not entered, with company") << u"42"_s << 42 << u"0042"_s << u"Nathalie Leblanc"_s
+                                               << u"Quincaillerie Brenmoor"_s << TWinnerDisplay::NotEntered;
     QTest::newRow("leading zeros") << u"0042"_s << 42 << u"0042"_s << u"Nathalie Leblanc"_s
-                                   << u"Quincaillerie Brenmoor"_s << TWinnerDisplay::NotEntered << QString();
-    QTest::newRow("not sold: unknown")
-        << u"5"_s << 5 << u"0000"_s << QString() << QString() << TWinnerDisplay::NoTicket << u"Code: NT"_s;
-    QTest::newRow("beyond the tickets") << u"12345"_s << 12345 << u"0000"_s << QString() << QString()
-                                        << TWinnerDisplay::NoTicket << u"Code: NT"_s;
+                                   << u"Quincaillerie Brenmoor"_s << TWinnerDisplay::NotEntered;
 }
 
 void TestMainRafflescope::typedTicket()
@@ -296,7 +298,6 @@ void TestMainRafflescope::typedTicket()
     QFETCH(QString, name);
     QFETCH(QString, company);
     QFETCH(QColor, presence);
-    QFETCH(QString, message);
     OpenWindow();
     GoToPrize(3);
     Type(typed);
@@ -310,8 +311,8 @@ void TestMainRafflescope::typedTicket()
                  FStation->Scalar(u"SELECT Vendeur FROM Billets WHERE BilletNo = ?"_s, {number}).toString());
     }
     QCOMPARE(Presence(), presence);
-    QCOMPARE(Text(u"lblMsg"_s), message);
-    // Recorded as the prize's winner, found or not, and waiting to be sent.
+    QCOMPARE(Text(u"lblMsg"_s), QString());
+    // Recorded as the prize's winner and waiting to be sent.
     QCOMPARE(Text(u"lblNo"_s), u"3"_s);
     QCOMPARE(LocalWinner(), QVariant(number));
     QCOMPARE(Text(u"lblWinner"_s), QString::number(number));
@@ -340,26 +341,53 @@ void TestMainRafflescope::codeFieldTakesDigitsOnly()
     QVERIFY(!ApplyShown());
 }
 
-void TestMainRafflescope::numberTooLargeRecordsNothing()
+void TestMainRafflescope::unknownTicketIsRefused_data()
 {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("not sold") << u"5"_s;
+    QTest::newRow("beyond the tickets") << u"12345"_s;
+    QTest::newRow("zero") << u"0"_s;
+    QTest::newRow("too large for a number") << u"99999999999"_s;
+}
+
+void TestMainRafflescope::unknownTicketIsRefused()
+{
+    QFETCH(QString, typed);
+    FStation->SetWinner(3, 42);
     OpenWindow();
-    Type(u"99999999999"_s);
-    QCOMPARE(Errors().size(), 1);
-    QVERIFY(Errors().first().contains(u"99999999999"_s));
-    QVERIFY(LocalWinner().isNull());
+    GoToPrize(3);
+    Type(typed);
+
+    QCOMPARE(Messages(), QStringList{UnknownTicket.arg(typed)});
+    QVERIFY(Errors().isEmpty());
+    // Nothing is recorded: the prize keeps its winner, on the panel too, and nothing waits.
+    QCOMPARE(LocalWinner(), QVariant(42));
+    QCOMPARE(Prizes().ChangeCount(), 0);
     QVERIFY(!ApplyShown());
-    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0042"_s);
+    QCOMPARE(Text(u"lblTicketName"_s), u"Nathalie Leblanc"_s);
+    QCOMPARE(Text(u"lblMsg"_s), QString());
+    // The number stays selected: the next scan replaces it.
+    QCOMPARE(CodeBar()->selectedText(), typed);
+    QTest::keyClicks(CodeBar(), u"271"_s);
+    QCOMPARE(CodeBar()->text(), u"271"_s);
+
+    // Nothing to send when the window closes.
+    CodeBar()->clear();
+    QVERIFY(FWindow->close());
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Question), QStringList());
+    QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 0);
+    QCOMPARE(FStation->Winner(3), QVariant(42));
 }
 
 void TestMainRafflescope::recordedZeroShowsNoWinner()
 {
+    FStation->SetWinner(1, 0);
     OpenWindow();
-    Type(u"0"_s);
     QCOMPARE(LocalWinner(), QVariant(0));
     QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
     QCOMPARE(Text(u"lblMsg"_s), QString());
     QCOMPARE(Presence(), TWinnerDisplay::NoTicket);
-    QVERIFY(ApplyShown());
 }
 
 void TestMainRafflescope::drawPicksAmongPassingTicketsOnly()
@@ -556,6 +584,39 @@ void TestMainRafflescope::failedSendOnCloseKeepsTheWindowOpen()
     QCOMPARE(FStation->Winner(1), QVariant(42));
 }
 
+void TestMainRafflescope::reloadShowsTheFirstPrizesOwnWinner_data()
+{
+    QTest::addColumn<QVariant>("firstWinner");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("presence");
+    QTest::newRow("first prize without a winner")
+        << QVariant() << u"0000"_s << QString() << TWinnerDisplay::NoTicket;
+    QTest::newRow("first prize won by a ticket admitted meanwhile")
+        << QVariant(42) << u"0042"_s << u"Nathalie Leblanc"_s << TWinnerDisplay::Entered;
+}
+
+void TestMainRafflescope::reloadShowsTheFirstPrizesOwnWinner()
+{
+    QFETCH(QVariant, firstWinner);
+    QFETCH(QString, number);
+    QFETCH(QString, name);
+    QFETCH(QColor, presence);
+    FStation->SetWinner(1, firstWinner);
+    FStation->SetWinner(8, 271);
+    OpenWindow();
+    GoToPrize(8);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0271"_s);
+    FStation->Exec(u"UPDATE Billets SET DoorID = 1 WHERE BilletNo = 42"_s);
+
+    QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
+    QCOMPARE(Text(u"lblNo"_s), u"1"_s);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), number);
+    QCOMPARE(Text(u"lblTicketName"_s), name);
+    QCOMPARE(Presence(), presence);
+    QVERIFY(FStation->Prompts().Records().isEmpty());
+}
+
 void TestMainRafflescope::reloadWithPendingWinners_data()
 {
     QTest::addColumn<bool>("yes");
@@ -577,9 +638,9 @@ void TestMainRafflescope::reloadWithPendingWinners()
     QCOMPARE(FStation->Winner(2), yes ? QVariant(42) : QVariant());
     QCOMPARE(Requests(u"GetFDDataset"_s), loads + 2);
     QVERIFY(!ApplyShown());
-    // The reload makes the first prize current and leaves the panel alone.
+    // The reload makes the first prize current, and the panel shows its winner: none.
     QCOMPARE(Text(u"lblNo"_s), u"1"_s);
-    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0042"_s);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
     GoToPrize(2);
     QCOMPARE(LocalWinner(), yes ? QVariant(42) : QVariant());
     QCOMPARE(Prizes().ChangeCount(), 0);
@@ -657,7 +718,8 @@ void TestMainRafflescope::eraseAllWinners()
     QCOMPARE(FStation->Scalar(u"SELECT WinnerBilletID FROM DrawLotsPrizes WHERE PrizeID = 90"_s).toInt(), 12);
     QCOMPARE(Requests(u"GetFDDataset"_s), loads + (reloaded ? 2 : 0));
     QCOMPARE(Text(u"lblNo"_s), reloaded ? u"1"_s : u"4"_s);
-    QCOMPARE(Text(u"lblTicketNumber1"_s), reloaded ? u"0000"_s : u"0271"_s);
+    // After a reload the panel shows the first prize's own winner.
+    QCOMPARE(Text(u"lblTicketNumber1"_s), !reloaded ? u"0271"_s : erased ? u"0000"_s : u"0042"_s);
 }
 
 void TestMainRafflescope::eraseAllWinnersDropsThoseWaiting()
@@ -689,6 +751,60 @@ void TestMainRafflescope::resetConnectionDeletesTheCaches()
     QVERIFY(QFile::exists(other));
     QCOMPARE(Messages(), QStringList{u"La connection a été effacer, veuillez relancer l'application."_s});
     QVERIFY(uMainServices::TerminationRequested());
+}
+
+void TestMainRafflescope::resetConnectionWithPendingWinners_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes sends, then resets") << true;
+    QTest::newRow("no drops, then resets") << false;
+}
+
+void TestMainRafflescope::resetConnectionWithPendingWinners()
+{
+    QFETCH(bool, yes);
+    OpenWindow();
+    GoToPrize(2);
+    Type(u"42"_s);
+    FStation->Prompts().QueueYesNo(yes);
+    Trigger(u"mnuResetConnection"_s);
+
+    QCOMPARE(FStation->Prompts().Texts(),
+             (QStringList{Question, u"La connection a été effacer, veuillez relancer l'application."_s}));
+    QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), yes ? 1 : 0);
+    QCOMPARE(FStation->Winner(2), yes ? QVariant(42) : QVariant());
+    QVERIFY(!QFile::exists(FStation->SettingsPath()));
+    QVERIFY(!QFile::exists(FStation->DataFolder() + u"DrawLotsPrizes.mtb"_s));
+    QVERIFY(uMainServices::TerminationRequested());
+    // The answer was given: the program's end asks nothing more.
+    QVERIFY(!ApplyShown());
+    QVERIFY(FWindow->close());
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Question), QStringList{Question});
+    QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), yes ? 1 : 0);
+}
+
+void TestMainRafflescope::failedSendOnResetConnectionDeletesNothing()
+{
+    OpenWindow();
+    Type(u"42"_s);
+    FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
+    FStation->Prompts().QueueYesNo(true);
+    Trigger(u"mnuResetConnection"_s);
+
+    QCOMPARE(Errors().size(), 1);
+    QVERIFY(Messages().isEmpty());
+    QVERIFY(!uMainServices::TerminationRequested());
+    QVERIFY(QFile::exists(FStation->SettingsPath()));
+    QVERIFY(QFile::exists(FStation->DataFolder() + u"Billets.mtb"_s));
+    QVERIFY(QFile::exists(FStation->DataFolder() + u"DrawLotsPrizes.mtb"_s));
+    QVERIFY(FWindow->isVisible());
+    QVERIFY(ApplyShown());
+    QCOMPARE(LocalWinner(), QVariant(42));
+    QVERIFY(FStation->Winner(1).isNull());
+
+    // Once the server answers again the winner goes out.
+    QTest::mouseClick(Find<QToolButton>(u"sbutApplyToServer"_s), Qt::LeftButton);
+    QCOMPARE(FStation->Winner(1), QVariant(42));
 }
 
 void TestMainRafflescope::restrictionDialogEditsTheFlags()
@@ -774,7 +890,8 @@ void TestMainRafflescope::failedReloadEndsTheBusyDisplay()
     QVERIFY(effect == nullptr || qFuzzyCompare(effect->opacity(), 1.0));
     // Without tickets a typed number is unknown, and the keys still work.
     Type(u"42"_s);
-    QCOMPARE(Text(u"lblMsg"_s), u"Code: NT"_s);
+    QCOMPARE(Messages(), QStringList{UnknownTicket.arg(u"42"_s)});
+    QVERIFY(!ApplyShown());
     QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
 }
 
