@@ -79,6 +79,33 @@ class TestRafflescopeScreenshot : public QObject
 {
     Q_OBJECT
 
+private:
+    // A draw station bound to the demo club, its database arranged by aArrange, and its
+    // window shown with ticket 287 typed in as the winner of prize aPrizeNo, for aSteps.
+    static void RunWithWinner287(int aPrizeNo, const std::function<void(TDrawStation &)> &aArrange,
+                                 const std::function<void(TfrmTirage &)> &aSteps)
+    {
+        TDrawStation station;
+        aArrange(station);
+        station.WriteSettings(TDemoClub::FundRaising);
+        station.CreateProgramObjects();
+        {
+            TfrmTirage window;
+            window.show();
+            if (!QTest::qWaitForWindowExposed(&window)) {
+                QFAIL("the draw window was not shown");
+            } else {
+                auto *codeBar = window.findChild<QLineEdit *>(u"txtCodeBar"_s);
+                for (int prize = 1; prize < aPrizeNo; ++prize)
+                    QTest::keyClick(codeBar, Qt::Key_Right);
+                QTest::keyClicks(codeBar, u"287"_s);
+                QTest::keyClick(codeBar, Qt::Key_Return);
+                aSteps(window);
+            }
+        }
+        station.FreeProgramObjects();
+    }
+
 private slots:
     void longNamesFitTheWindow_data()
     {
@@ -95,19 +122,13 @@ private slots:
                                 u"Quincaillerie et matériaux de construction du Lac"_s,
                                 u"819-555-0287 poste 2214 (cellulaire du bureau)"_s,
                                 u"Jean-Sébastien Villeneuve-Castonguay"_s};
-        TDrawStation station;
-        station.Exec(u"UPDATE Billets SET AcheteurNomComplet = ?, AcheteurCompagnie = ?, AcheteurTel = ?, "
-                     u"Vendeur = ? WHERE BilletNo = 287"_s,
-                     {lines.at(0), lines.at(1), lines.at(2), lines.at(3)});
-        station.WriteSettings(TDemoClub::FundRaising);
-        station.CreateProgramObjects();
-        {
-            TfrmTirage window;
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            auto *codeBar = window.findChild<QLineEdit *>(u"txtCodeBar"_s);
-            QTest::keyClicks(codeBar, u"287"_s);
-            QTest::keyClick(codeBar, Qt::Key_Return);
+        const auto arrange = [&lines](TDrawStation &aStation) {
+            aStation.Exec(
+                u"UPDATE Billets SET AcheteurNomComplet = ?, AcheteurCompagnie = ?, AcheteurTel = ?, "
+                u"Vendeur = ? WHERE BilletNo = 287"_s,
+                {lines.at(0), lines.at(1), lines.at(2), lines.at(3)});
+        };
+        RunWithWinner287(1, arrange, [&](TfrmTirage &window) {
             // The window as a screen of that size shows it full screen.
             window.resize(size);
             QTest::qWait(200); // the layout's rescale and the screen's last paint
@@ -128,9 +149,7 @@ private slots:
                 // The whole text, drawn within its label, the label left of the presence bar.
                 QCOMPARE(label->text(), lines.at(line));
                 QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(),
-                         qPrintable(values.at(line) + u" "_s +
-                                    QString::number(label->fontMetrics().horizontalAdvance(label->text())) +
-                                    u" "_s + QString::number(label->width()) + label->font().toString()));
+                         qPrintable(values.at(line)));
                 QVERIFY(label->geometry().right() < presence->geometry().left());
                 QVERIFY(panel->rect().contains(label->geometry()));
                 // On the picture: the text is there, and it ends before the label's edge
@@ -139,27 +158,19 @@ private slots:
                          qPrintable(values.at(line)));
                 QCOMPARE(BlueInBand(picture, window, *label, label->width() - 4, label->width() - 1), 0);
             }
-        }
-        station.FreeProgramObjects();
+        });
     }
 
     void windowWithAWinner()
     {
-        TDrawStation station;
-        station.Exec(u"UPDATE ClubInfos SET ClubLogo = ?"_s, {Emblem()});
-        station.Exec(u"UPDATE FundraisingList SET Notes = ? WHERE FundRaisingName = ?"_s,
-                     {u"Édition 2025"_s, TDemoClub::FundRaising});
-        station.Exec(u"UPDATE DrawLotsPrizes SET Notes = ? WHERE PrizeNo = 2"_s, {u"Produits régionaux"_s});
-        station.WriteSettings(TDemoClub::FundRaising);
-        station.CreateProgramObjects();
-        {
-            TfrmTirage window;
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
-            auto *codeBar = window.findChild<QLineEdit *>(u"txtCodeBar"_s);
-            QTest::keyClick(codeBar, Qt::Key_Right);
-            QTest::keyClicks(codeBar, u"287"_s);
-            QTest::keyClick(codeBar, Qt::Key_Return);
+        const auto arrange = [](TDrawStation &aStation) {
+            aStation.Exec(u"UPDATE ClubInfos SET ClubLogo = ?"_s, {Emblem()});
+            aStation.Exec(u"UPDATE FundraisingList SET Notes = ? WHERE FundRaisingName = ?"_s,
+                          {u"Édition 2025"_s, TDemoClub::FundRaising});
+            aStation.Exec(u"UPDATE DrawLotsPrizes SET Notes = ? WHERE PrizeNo = 2"_s,
+                          {u"Produits régionaux"_s});
+        };
+        RunWithWinner287(2, arrange, [](TfrmTirage &window) {
             QCOMPARE(window.findChild<QLabel *>(u"lblTicketNumber1"_s)->text(), u"0287"_s);
             QVERIFY(window.PendingWinners());
             QTest::qWait(200); // the screen shows the last paint
@@ -173,9 +184,6 @@ private slots:
                 return c.red() < 40 && c.green() > 215 && c.blue() < 40;
             };
             const auto red = [](const QColor &c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
-            const auto blue = [](const QColor &c) {
-                return c.red() < 80 && c.green() < 80 && c.blue() > 180;
-            };
             const auto yellow = [](const QColor &c) {
                 return c.red() > 215 && c.green() > 215 && c.blue() < 60;
             };
@@ -187,7 +195,7 @@ private slots:
             };
             const QList<TPixelCheck> checks{{u"Rectangle1_Presence"_s, green, 7000},
                                             {u"lblTicketNumber1"_s, red, 600},
-                                            {u"lblTicketName"_s, blue, 400},
+                                            {u"lblTicketName"_s, Blue, 400},
                                             {u"Panel1"_s, white, 150000},
                                             {u"lblTirage"_s, yellow, 300},
                                             {u"lblClubName"_s, ghostWhite, 600},
@@ -199,8 +207,7 @@ private slots:
                 QVERIFY2(matching >= check.AtLeast,
                          qPrintable(check.Control + u" "_s + QString::number(matching)));
             }
-        }
-        station.FreeProgramObjects();
+        });
     }
 };
 
