@@ -437,10 +437,12 @@ void TfrmTirage::RefuseUnknownTicket()
     // A mistyped or foreign number never becomes a winner: only a sold ticket of the fund
     // raising can be handed a prize.
     QLineEdit *codeBar = FUi->txtCodeBar;
+    const QString typed = codeBar->text();
+    // The field is emptied as after a recorded winner, so the next scan is never glued to the
+    // refused number; the message names it.
+    codeBar->clear();
     ShowCurrentWinner();
-    Prompts().ShowMessage(UnknownTicket.arg(codeBar->text()));
-    // The number stays, selected: the operator sees what was typed and the next scan replaces it.
-    codeBar->selectAll();
+    Prompts().ShowMessage(UnknownTicket.arg(typed));
     codeBar->setFocus();
 }
 

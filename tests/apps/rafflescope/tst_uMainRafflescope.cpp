@@ -367,8 +367,10 @@ void TestMainRafflescope::unknownTicketIsRefused()
     QCOMPARE(Text(u"lblTicketNumber1"_s), u"0042"_s);
     QCOMPARE(Text(u"lblTicketName"_s), u"Nathalie Leblanc"_s);
     QCOMPARE(Text(u"lblMsg"_s), QString());
-    // The number stays selected: the next scan replaces it.
-    QCOMPARE(CodeBar()->selectedText(), typed);
+    // The field is empty for the next scan, even after a move to another prize.
+    QVERIFY(CodeBar()->text().isEmpty());
+    QVERIFY(CodeBar()->hasFocus());
+    Key(Qt::Key_Left);
     QTest::keyClicks(CodeBar(), u"271"_s);
     QCOMPARE(CodeBar()->text(), u"271"_s);
 
