@@ -14,6 +14,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TScriptedPrompts.h"
 #include "tests/support/TLocalClubServer.h"
+#include "testserver/EServiceFault.h"
 #include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
@@ -165,6 +166,10 @@ private slots:
     void preAuthRefusedBeforeSending_data();
     void preAuthRefusedBeforeSending();
     void transferTimeoutApplies();
+    void lostTokenIsRenewedOnce_data();
+    void lostTokenIsRenewedOnce();
+    void secondRefusalRaises();
+    void refusedRenewalSendsNothingMore();
 
     void getFDDatasetFormats_data();
     void getFDDatasetFormats();
@@ -447,6 +452,97 @@ void tst_TZIDovaro::transferTimeoutApplies()
     FServer.Faults().Set(u"SetEntry"_s, {TFault::TKind::Delay, 5000, 1});
 
     QVERIFY_THROWS_EXCEPTION(ETransportError, Client().SetEntry(Fr(), 100, 1, false));
+}
+
+void tst_TZIDovaro::lostTokenIsRenewedOnce_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("dataset") << u"GetFDDataset"_s;
+    QTest::newRow("door entry") << u"SetEntry"_s;
+    QTest::newRow("change set") << u"ApplyFDDatasetDelta"_s;
+    QTest::newRow("user check refused") << u"ValidUser"_s;
+}
+
+void tst_TZIDovaro::lostTokenIsRenewedOnce()
+{
+    QFETCH(QString, operation);
+    Client().PreAuth();
+    TMemTable Prizes;
+    LoadPrizes(Prizes);
+    ChangePrizes(Prizes);
+    // The server restarted: every token it gave is gone.
+    FServer.Server().Tokens().RevokeAll();
+    FServer.Log().Clear();
+
+    if (operation == u"GetFDDataset") {
+        TMemTable Reloaded;
+        LoadPrizes(Reloaded);
+    } else if (operation == u"SetEntry") {
+        QCOMPARE(Client().SetEntry(Fr(), 100, 2, false), 31);
+        QVERIFY(!Scalar(Demo(), u"SELECT DoorID FROM Billets WHERE BilletNo = 100"_s).isNull());
+    } else if (operation == u"ApplyFDDatasetDelta") {
+        Client().ApplyFDMTDelta(u"DrawLotsPrizes"_s, Prizes);
+        QCOMPARE(Scalar(Demo(), u"SELECT DisplayedText FROM DrawLotsPrizes WHERE PrizeNo = 9"_s).toString(),
+                 u"Tirage surprise"_s);
+    } else {
+        QCOMPARE(Client().ValidUserServerMethod(u"Amélie Tremblay"_s, TZIDovaro::GetMD5fromStr(u"Demo"_s)),
+                 -1);
+    }
+
+    const QList<TLoggedRequest> Sent = FServer.Log().Entries();
+    QCOMPARE(Sent.size(), 3);
+    QCOMPARE(Sent[0].Operation, operation);
+    QCOMPARE(Sent[0].Status, 401);
+    QCOMPARE(Sent[1].Operation, u"Auth"_s);
+    QCOMPARE(Sent[1].Status, 200);
+    QCOMPARE(Sent[2].Operation, operation);
+    QVERIFY(Sent[2].Status >= 200 && Sent[2].Status < 300);
+    QVERIFY(Sent[2].Header("Authorization") != Sent[0].Header("Authorization"));
+
+    // The renewed token serves the next requests without another login.
+    QCOMPARE(Client().GetCurrentFundRaising(), Fr());
+    QCOMPARE(FServer.Log().Entries(u"Auth"_s).size(), 1);
+}
+
+void tst_TZIDovaro::secondRefusalRaises()
+{
+    Client().PreAuth();
+    TBodyTap Refusing(FServer, u"GetCurrentClubSeason"_s, [](TServiceCall &) -> TServerReply {
+        throw EServiceFault(401, u"Unauthorized"_s, u"Authentication required"_s);
+    });
+
+    try {
+        Client().GetCurrentClubSeason();
+        QFAIL("no error raised");
+    } catch (const EServerError &Error) {
+        QCOMPARE(Error.Status(), 401);
+    }
+
+    const QList<TLoggedRequest> Sent = FServer.Log().Entries();
+    QCOMPARE(Sent.size(), 4);
+    QCOMPARE(Sent[1].Operation, u"GetCurrentClubSeason"_s);
+    QCOMPARE(Sent[2].Operation, u"Auth"_s);
+    QCOMPARE(Sent[3].Operation, u"GetCurrentClubSeason"_s);
+    QCOMPARE(Sent[3].Status, 401);
+}
+
+void tst_TZIDovaro::refusedRenewalSendsNothingMore()
+{
+    Client().PreAuth();
+    FServer.Server().Tokens().RevokeAll();
+    TDeploymentValues Wrong = FServer.Deployment();
+    Wrong.ConnectionPassword = u"x1y2z3x1y2z3"_s;
+    TDeployment::SetValues(Wrong);
+    FServer.Log().Clear();
+
+    QVERIFY_THROWS_EXCEPTION(EServerError, Client().SetEntry(Fr(), 100, 2, false));
+
+    const QList<TLoggedRequest> Sent = FServer.Log().Entries();
+    QCOMPARE(Sent.size(), 2);
+    QCOMPARE(Sent[0].Status, 401);
+    QCOMPARE(Sent[1].Operation, u"Auth"_s);
+    QCOMPARE(Sent[1].Status, 401);
+    QVERIFY(Scalar(Demo(), u"SELECT DoorID FROM Billets WHERE BilletNo = 100"_s).isNull());
 }
 
 void tst_TZIDovaro::getFDDatasetFormats_data()
