@@ -4,6 +4,7 @@
 #include "platform/rest/EServerError.h"
 #include "platform/rest/ETransportError.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,6 +16,8 @@
 #include <QSslError>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -97,6 +100,46 @@ void ReadServerError(const QByteArray &aBody, QString &aCode, QString &aMessage)
         return;
     aCode = Inner.toObject().value(QStringLiteral("code")).toString();
     aMessage = Inner.toObject().value(QStringLiteral("message")).toString();
+}
+
+// One request on the wire, waited for in a local event loop (user input excluded).
+struct TExchange
+{
+    std::unique_ptr<QNetworkReply> Reply;
+    bool bTimedOut = false;
+    // Kept for the message only: certificate errors are never ignored.
+    QStringList TlsProblems;
+};
+
+TExchange Run(QNetworkAccessManager &aManager, const QNetworkRequest &aRequest, const TRestRequest &aRest,
+              qint64 aTimeoutMs)
+{
+    TExchange Exchange;
+    const bool bHasBody = aRest.Verb != THttpVerb::Get && aRest.Verb != THttpVerb::Delete;
+    Exchange.Reply.reset(bHasBody ? aManager.sendCustomRequest(aRequest, VerbName(aRest.Verb), aRest.Body)
+                                  : aManager.sendCustomRequest(aRequest, VerbName(aRest.Verb)));
+    QNetworkReply *Reply = Exchange.Reply.get();
+
+    QEventLoop Loop;
+    QTimer Deadline;
+    Deadline.setSingleShot(true);
+    QObject::connect(&Deadline, &QTimer::timeout, &Loop, [&] {
+        Exchange.bTimedOut = true;
+        Reply->abort();
+    });
+    QObject::connect(Reply, &QNetworkReply::finished, &Loop, &QEventLoop::quit);
+    QObject::connect(Reply, &QNetworkReply::sslErrors, &Loop, [&](const QList<QSslError> &aErrors) {
+        for (const QSslError &Each : aErrors) {
+            const QString Problem = CertificateProblem(Each);
+            if (!Exchange.TlsProblems.contains(Problem))
+                Exchange.TlsProblems.append(Problem);
+        }
+    });
+    Deadline.start(int(aTimeoutMs));
+    if (!Reply->isFinished())
+        Loop.exec(QEventLoop::ExcludeUserInputEvents);
+    Deadline.stop();
+    return Exchange;
 }
 
 } // namespace
@@ -184,16 +227,28 @@ QSslConfiguration TRestClient::TlsConfiguration()
             throw ETransportError(
                 QStringLiteral("Le fichier des certificats de confiance %1 ne peut pas être lu.")
                     .arg(CaFile));
-        // Adding certificates turns off the system store's on-demand loading, so the
-        // system authorities are listed explicitly beside the extra one.
-        // The system store is read once per process: it takes a noticeable time.
-        static const QList<QSslCertificate> System = QSslConfiguration::systemCaCertificates();
-        Tls.setCaCertificates(System + Extra);
+        // Listing certificates turns off the system store's on-demand loading. Reading
+        // the whole store takes a noticeable part of a program's start, and the club's
+        // servers are signed by the deployment's authority: it is trusted alone until a
+        // server it does not vouch for adds the system authorities (see Send).
+        Tls.setCaCertificates(Extra);
     }
     FTls = Tls;
     FCaFile = CaFile;
     FTlsReady = true;
+    FSystemAdded = false;
     return FTls;
+}
+
+bool TRestClient::AddSystemAuthorities()
+{
+    if (FCaFile.isEmpty() || FSystemAdded)
+        return false;
+    // Read once per process.
+    static const QList<QSslCertificate> System = QSslConfiguration::systemCaCertificates();
+    FTls.setCaCertificates(System + FTls.caCertificates());
+    FSystemAdded = true;
+    return true;
 }
 
 TRestReply TRestClient::Send(const TRestRequest &aRequest)
@@ -215,40 +270,24 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
     for (const auto &Hook : FHooks)
         Hook.second(Request);
 
-    const bool bHasBody = aRequest.Verb != THttpVerb::Get && aRequest.Verb != THttpVerb::Delete;
-    QNetworkReply *Reply = bHasBody
-                               ? FManager->sendCustomRequest(Request, VerbName(aRequest.Verb), aRequest.Body)
-                               : FManager->sendCustomRequest(Request, VerbName(aRequest.Verb));
-    std::unique_ptr<QNetworkReply> Guard(Reply);
-
-    QEventLoop Loop;
     // The timeout bounds the whole request, not the silence between two packets: a
     // server that trickles its answer must not hold a window for ever.
-    QTimer Deadline;
-    Deadline.setSingleShot(true);
-    bool bTimedOut = false;
-    QObject::connect(&Deadline, &QTimer::timeout, &Loop, [&] {
-        bTimedOut = true;
-        Reply->abort();
-    });
     const int Timeout = TimeoutMs();
-    QObject::connect(Reply, &QNetworkReply::finished, &Loop, &QEventLoop::quit);
-    // Kept for the message only: certificate errors are never ignored.
-    QStringList TlsProblems;
-    QObject::connect(Reply, &QNetworkReply::sslErrors, &Loop, [&](const QList<QSslError> &aErrors) {
-        for (const QSslError &Each : aErrors) {
-            const QString Problem = CertificateProblem(Each);
-            if (!TlsProblems.contains(Problem))
-                TlsProblems.append(Problem);
-        }
-    });
-    Deadline.start(Timeout);
-    if (!Reply->isFinished())
-        Loop.exec(QEventLoop::ExcludeUserInputEvents);
-    Deadline.stop();
+    QElapsedTimer Clock;
+    Clock.start();
+    TExchange Exchange = Run(*FManager, Request, aRequest, Timeout);
+    // Refused in the handshake, so nothing was sent: the request goes again once the
+    // system authorities are trusted beside the deployment's.
+    if (Exchange.Reply->error() == QNetworkReply::SslHandshakeFailedError &&
+        !Exchange.TlsProblems.isEmpty() && AddSystemAuthorities()) {
+        Request.setSslConfiguration(FTls);
+        Exchange = Run(*FManager, Request, aRequest, std::max<qint64>(1, Timeout - Clock.elapsed()));
+    }
+    QNetworkReply *Reply = Exchange.Reply.get();
+    const QStringList &TlsProblems = Exchange.TlsProblems;
 
     const QString Target = Where(Url);
-    if (bTimedOut)
+    if (Exchange.bTimedOut)
         throw ETransportError(QStringLiteral("Aucune réponse du serveur %1 en %2 s.")
                                   .arg(Target, QLocale(QLocale::French).toString(Timeout / 1000.0, 'g', 3)));
 

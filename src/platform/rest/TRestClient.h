@@ -59,6 +59,9 @@ public:
 
 private:
     QSslConfiguration TlsConfiguration();
+    // Adds the system store to a configuration that trusts the deployment's CA alone;
+    // false when there is nothing to add.
+    bool AddSystemAuthorities();
     QString Where(const QUrl &aUrl) const;
 
     QString FBaseUrl;
@@ -70,4 +73,5 @@ private:
     QString FCaFile; // CA file of the cached configuration
     QSslConfiguration FTls;
     bool FTlsReady = false;
+    bool FSystemAdded = false; // FTls holds the system authorities beside the deployment's
 };

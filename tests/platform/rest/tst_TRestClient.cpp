@@ -255,6 +255,25 @@ private slots:
         QVERIFY(Server.Requests().isEmpty());
     }
 
+    // A server the deployment's CA does not vouch for makes the client trust the system
+    // store too; the deployment's CA stays trusted beside it.
+    void deploymentCaStaysTrustedOnceTheSystemStoreIsAdded()
+    {
+        TLocalHttpsServer Untrusted(false);
+        TLocalHttpsServer Trusted;
+        Trusted.SetReply({200, R"({"value":"t"})"});
+        TRestClient Client(Untrusted.Url(u"vrk/auth"_s));
+        TServiceProxy Proxy(Client, EchoContract());
+        QVERIFY_THROWS_EXCEPTION(ETransportError, Proxy.InvokeText(u"Login"_s, {u"u"_s, u"p"_s}));
+        QVERIFY_THROWS_EXCEPTION(ETransportError, Proxy.InvokeText(u"Login"_s, {u"u"_s, u"p"_s}));
+
+        Client.SetBaseUrl(Trusted.Url(u"vrk/auth"_s));
+        QCOMPARE(Proxy.InvokeText(u"Login"_s, {u"u"_s, u"p"_s}), u"t"_s);
+
+        QVERIFY(Untrusted.Requests().isEmpty());
+        QCOMPARE(Trusted.Requests().size(), 1);
+    }
+
     void localCaIsTrustedOnlyThroughTheDeployment()
     {
         TLocalHttpsServer Server;
