@@ -134,7 +134,7 @@ void TZIDovaro::SetTenantAndTokenHeaders(QNetworkRequest &aRequest) const
 
 void TZIDovaro::PreAuth()
 {
-    const QString Password = TConnectionAccount::Password(u"club server"_s);
+    const QString Password = TConnectionAccount::Password(u"serveur du club"_s);
     TLoginService Login(*XClientAuth);
     // The statistics and draw programs declare only Login on the club server.
     JwtToken = IsFullBuild() ? Login.Auth(TConnectionAccount::User, Password)

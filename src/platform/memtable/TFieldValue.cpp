@@ -13,8 +13,7 @@ const QDate KTimeOnlyDate(1899, 12, 30); // the day a time alone belongs to
 
 [[noreturn]] void RaiseConvert(const QString &aWhat, const QVariant &aValue)
 {
-    throw EConvertError(
-        QStringLiteral("« %1 » n'est pas une valeur %2 valide").arg(aValue.toString(), aWhat));
+    throw EConvertError(QStringLiteral("'%1' n'est pas une valeur %2 valide").arg(aValue.toString(), aWhat));
 }
 
 bool IsNumberType(int aTypeId)

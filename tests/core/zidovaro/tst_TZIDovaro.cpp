@@ -166,6 +166,8 @@ private slots:
     void preAuthRefusedBeforeSending_data();
     void preAuthRefusedBeforeSending();
     void transferTimeoutApplies();
+    void failureMessagesInFrench_data();
+    void failureMessagesInFrench();
     void lostTokenIsRenewedOnce_data();
     void lostTokenIsRenewedOnce();
     void secondRefusalRaises();
@@ -452,6 +454,44 @@ void tst_TZIDovaro::transferTimeoutApplies()
     FServer.Faults().Set(u"SetEntry"_s, {TFault::TKind::Delay, 5000, 1});
 
     QVERIFY_THROWS_EXCEPTION(ETransportError, Client().SetEntry(Fr(), 100, 1, false));
+}
+
+void tst_TZIDovaro::failureMessagesInFrench_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("dropped connection")
+        << int(TFault::TKind::DropConnection)
+        << u"Impossible de joindre le serveur %1vrk/apimt/ziDovaroService/GetFDDataset : le serveur a "
+           u"fermé la connexion."_s;
+    QTest::newRow("no answer in time")
+        << int(TFault::TKind::Delay)
+        << u"Aucune réponse du serveur %1vrk/apimt/ziDovaroService/GetFDDataset "
+           u"en 0,3 s."_s;
+}
+
+// The dataset query travels in the address: the message names the server and the
+// operation, never the query, nor the token.
+void tst_TZIDovaro::failureMessagesInFrench()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, message);
+    TDeploymentValues Short = FServer.Deployment();
+    Short.RequestTimeoutMs = 300;
+    TDeployment::SetValues(Short);
+    Client().PreAuth();
+    // Until cleared: Qt sends a read again by itself on a fresh connection once.
+    FServer.Faults().Set(u"GetFDDataset"_s, {TFault::TKind(fault), 3000, -1});
+
+    TMemTable Members;
+    try {
+        Client().GetFDDataset(Members, u"Members"_s,
+                              u"SELECT * FROM Members WHERE Password = 'fe01ce2a7fbac8fafaed7c982a04e229'"_s,
+                              u"FireDAC-JSON"_s);
+        QFAIL("no error raised");
+    } catch (const ETransportError &Error) {
+        QCOMPARE(Error.Message(), message.arg(FServer.BaseAddress()));
+    }
 }
 
 void tst_TZIDovaro::lostTokenIsRenewedOnce_data()
