@@ -8,7 +8,8 @@ TClubEntitySet::TClubEntitySet(TRestClient &aClient, const QString &aClassName)
     , FClass(&TEntitySchema::Require(aClassName))
 {
     if (!FClass->IsEntity())
-        throw Exception(QStringLiteral("%1 is no table of the club database.").arg(aClassName));
+        throw Exception(
+            QStringLiteral("%1 n'est pas une table de la base de données du club.").arg(aClassName));
 }
 
 QList<TEntityRow> TClubEntitySet::List(const QString &aFilter, const QString &aOrderBy)
@@ -29,8 +30,8 @@ TEntityRow TClubEntitySet::Create(const TEntityRow &aRow)
 void TClubEntitySet::Update(const TEntityRow &aRow)
 {
     if (aRow.Key().isNull())
-        throw Exception(
-            QStringLiteral("A %1 row without its key cannot be updated.").arg(FClass->ClassName()));
+        throw Exception(QStringLiteral("Une ligne %1 sans sa clé ne peut pas être mise à jour.")
+                            .arg(FClass->ClassName()));
     FSet.Update(FClass->EntitySet(), aRow.Key(), aRow.ToJson());
 }
 

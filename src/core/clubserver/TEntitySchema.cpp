@@ -420,7 +420,7 @@ const TEntityClass &TEntitySchema::Require(const QString &aClassName, TBuildProf
 {
     const TEntityClass *Class = Find(aClassName, aProfile);
     if (!Class)
-        throw Exception(u"The entity class %1 is not part of this program."_s.arg(aClassName));
+        throw Exception(u"La classe d'entités %1 ne fait pas partie de ce programme."_s.arg(aClassName));
     return *Class;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/crypto/TBase64.h"
 #include "platform/crypto/TTextDigest.h"
 #include "platform/memtable/TMemTable.h"
+#include "platform/rest/EServerError.h"
 #include "platform/rest/TRestClient.h"
 #include "platform/ui/Prompts.h"
 
@@ -133,16 +134,32 @@ void TZIDovaro::SetTenantAndTokenHeaders(QNetworkRequest &aRequest) const
 
 void TZIDovaro::PreAuth()
 {
-    const QString Password = TConnectionAccount::Password(u"club server"_s);
+    const QString Password = TConnectionAccount::Password(u"serveur du club"_s);
     TLoginService Login(*XClientAuth);
     // The statistics and draw programs declare only Login on the club server.
     JwtToken = IsFullBuild() ? Login.Auth(TConnectionAccount::User, Password)
                              : Login.Login(TConnectionAccount::User, Password);
 }
 
+template <typename TCall> auto TZIDovaro::WithLiveToken(TCall &&aCall) -> decltype(aCall())
+{
+    // Without a token there is nothing to renew: the refusal is the caller's to see.
+    if (!JwtToken.isEmpty()) {
+        try {
+            return aCall();
+        } catch (const EServerError &Error) {
+            if (Error.Status() != 401)
+                throw;
+        }
+        // A refused login raises here and the request is not sent again.
+        PreAuth();
+    }
+    return aCall();
+}
+
 QString TZIDovaro::GetServerName()
 {
-    return ziDovaroService->GetServerName();
+    return WithLiveToken([&] { return ziDovaroService->GetServerName(); });
 }
 
 QString TZIDovaro::GetMD5fromStr(const QString &aStr)
@@ -152,7 +169,7 @@ QString TZIDovaro::GetMD5fromStr(const QString &aStr)
 
 int TZIDovaro::ValidUserServerMethod(const QString &sUserName, const QString &sPassword)
 {
-    return ziDovaroService->ValidUser(sUserName, sPassword);
+    return WithLiveToken([&] { return ziDovaroService->ValidUser(sUserName, sPassword); });
 }
 
 void TZIDovaro::GetFDDataset(TMemTable &FDMemtable, const QString &TableName, const QString &sqlQry,
@@ -162,7 +179,8 @@ void TZIDovaro::GetFDDataset(TMemTable &FDMemtable, const QString &TableName, co
     // that was never loaded.
     if (JwtToken.isEmpty())
         throw Exception(u"Not authentificated"_s);
-    const QByteArray Stream = ziDovaroService->GetFDDataset(TableName, sqlQry, StreamFormat);
+    const QByteArray Stream =
+        WithLiveToken([&] { return ziDovaroService->GetFDDataset(TableName, sqlQry, StreamFormat); });
     if (StreamFormat == u"FireDAC-JSON")
         FDMemtable.LoadFromBytes(Stream, TStorageFormat::Json);
     else if (StreamFormat == u"FireDAC-Binary")
@@ -172,7 +190,8 @@ void TZIDovaro::GetFDDataset(TMemTable &FDMemtable, const QString &TableName, co
 void TZIDovaro::GetTextDataset(QStringList &TextBase, const QString &TableName, const QString &sqlQry,
                                const QString &StreamFormat)
 {
-    const QByteArray Stream = ziDovaroService->GetFDDataset(TableName, sqlQry, StreamFormat);
+    const QByteArray Stream =
+        WithLiveToken([&] { return ziDovaroService->GetFDDataset(TableName, sqlQry, StreamFormat); });
     if (StreamFormat == u"CSV" || StreamFormat == u"JSON")
         TextBase = TextLines(Stream);
 }
@@ -180,13 +199,14 @@ void TZIDovaro::GetTextDataset(QStringList &TextBase, const QString &TableName, 
 void TZIDovaro::ApplyFDMTDelta(const QString &aTableName, const TMemTable &aMemTable)
 {
     const QByteArray ChangeSet = aMemTable.Delta()->SaveToBytes(TStorageFormat::Binary);
-    ziDovaroService->ApplyFDDatasetDelta(aTableName, TBase64::Encode(ChangeSet).toLatin1());
+    const QByteArray Encoded = TBase64::Encode(ChangeSet).toLatin1();
+    WithLiveToken([&] { ziDovaroService->ApplyFDDatasetDelta(aTableName, Encoded); });
 }
 
 void TZIDovaro::ApplyFDMTDeltaNotEncoded(const QString &aTableName, const TMemTable &aMemTable)
 {
-    ziDovaroService->ApplyFDDatasetDeltaNE(aTableName,
-                                           aMemTable.Delta()->SaveToBytes(TStorageFormat::Binary));
+    const QByteArray ChangeSet = aMemTable.Delta()->SaveToBytes(TStorageFormat::Binary);
+    WithLiveToken([&] { ziDovaroService->ApplyFDDatasetDeltaNE(aTableName, ChangeSet); });
 }
 
 void TZIDovaro::ApplyDeltaList(const QString &aTableName, const TDeltaList &aDeltaList)
@@ -201,33 +221,34 @@ void TZIDovaro::ApplyDeltaList(const QString &aTableName, const TDeltaList &aDel
         Deltas.append(Item);
     }
     const QJsonObject List{{u"Deltas"_s, Deltas}};
-    ziDovaroService->ApplyDeltaList(aTableName,
-                                    QString::fromUtf8(QJsonDocument(List).toJson(QJsonDocument::Compact)));
+    const QString Serialized = QString::fromUtf8(QJsonDocument(List).toJson(QJsonDocument::Compact));
+    WithLiveToken([&] { ziDovaroService->ApplyDeltaList(aTableName, Serialized); });
 }
 
 void TZIDovaro::ExecuteQry(const QString &TableName, const QString &sqlQry)
 {
-    ziDovaroService->ExecuteQry(TableName, sqlQry);
+    WithLiveToken([&] { ziDovaroService->ExecuteQry(TableName, sqlQry); });
 }
 
 QString TZIDovaro::GetCurrentClubSeason()
 {
-    return ziDovaroService->GetCurrentClubSeason();
+    return WithLiveToken([&] { return ziDovaroService->GetCurrentClubSeason(); });
 }
 
 QString TZIDovaro::GetCurrentFundRaising()
 {
-    return ziDovaroService->GetCurrentFundRaising();
+    return WithLiveToken([&] { return ziDovaroService->GetCurrentFundRaising(); });
 }
 
 int TZIDovaro::SetEntry(const QString &aFundRaisingName, int aBilletNo, int aDoorID, bool aEconoBandwidth)
 {
-    return ziDovaroService->SetEntry(aFundRaisingName, aBilletNo, aDoorID, aEconoBandwidth);
+    return WithLiveToken(
+        [&] { return ziDovaroService->SetEntry(aFundRaisingName, aBilletNo, aDoorID, aEconoBandwidth); });
 }
 
 int TZIDovaro::GetNBEntry(const QString &aFundRaisingName, int aDoorID)
 {
-    return ziDovaroService->GetNBEntry(aFundRaisingName, aDoorID);
+    return WithLiveToken([&] { return ziDovaroService->GetNBEntry(aFundRaisingName, aDoorID); });
 }
 
 QString TZIDovaro::ConnectionManagerListPath()
@@ -255,8 +276,8 @@ void TZIDovaro::LoadConnectionManagerList()
         if (!FConnectionListWarned) {
             FConnectionListWarned = true;
             Prompts().ShowMessage(
-                u"The saved connection list \"%1\" cannot be read and is not used (%2)."_s.arg(
-                    QDir::toNativeSeparators(Path), Error.Message()));
+                u"La liste des connexions enregistrées « %1 » est illisible et n'est pas utilisée (%2)."_s
+                    .arg(QDir::toNativeSeparators(Path), Error.Message()));
         }
     }
 }

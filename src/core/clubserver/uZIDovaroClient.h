@@ -19,7 +19,10 @@ class TziDovaroService;
 // entries and their count, the user check) and the saved connection list file.
 // One instance per process, kept in ZIDovaro; only the user-interface thread calls it and
 // every request blocks until it ends, with the deployment's transfer timeout and a
-// verified TLS connection. No operation catches a server error: it reaches the caller.
+// verified TLS connection. No operation catches a server error: it reaches the caller,
+// but for one case: a service request refused as unauthenticated while a token was held
+// (the server restarted or forgot its tokens) logs the connection account in again and
+// is sent once more; a second refusal reaches the caller.
 class TZIDovaro
 {
 public:
@@ -104,6 +107,8 @@ public:
     bool HasToken() const { return !JwtToken.isEmpty(); }
 
 private:
+    // Runs one service request; see the class comment for the token lost on the way.
+    template <typename TCall> auto WithLiveToken(TCall &&aCall) -> decltype(aCall());
     void SetTenantHeader(QNetworkRequest &aRequest) const;
     void SetTenantAndTokenHeaders(QNetworkRequest &aRequest) const;
     void DefineConnectionListFields();

@@ -12,8 +12,9 @@ void TEntityList::SetRows(const QList<TEntityRow> &aRows)
 {
     for (const TEntityRow &Each : aRows) {
         if (Each.Class() != FClass)
-            throw Exception(QStringLiteral("A list of %1 rows cannot take rows of another class.")
-                                .arg(FClass->ClassName()));
+            throw Exception(
+                QStringLiteral("Une liste de lignes %1 ne peut pas prendre des lignes d'une autre classe.")
+                    .arg(FClass->ClassName()));
     }
     emit ResetStarting();
     FRows = aRows;
@@ -127,7 +128,7 @@ bool TEntityList::Locate(const QString &aName, const QVariant &aValue)
 {
     const int Column = FClass->IndexOf(aName);
     if (Column < 0)
-        throw EConvertError(QStringLiteral("%1 has no member %2.").arg(FClass->ClassName(), aName));
+        throw EConvertError(QStringLiteral("%1 n'a pas de membre %2.").arg(FClass->ClassName(), aName));
     for (int Index = 0; Index < FVisible.size(); ++Index) {
         const QVariant Value = Row(Index).Value(aName);
         if (Value.isNull() != aValue.isNull())

@@ -13,7 +13,7 @@ const QString ProxySuffix = QStringLiteral("@xdata.proxy");
 
 EConvertError WrongValue(const TEntityClass &aClass, const TEntityColumn &aColumn, const QString &aExpected)
 {
-    return EConvertError(QStringLiteral("The member %1 of a %2 row does not hold %3.")
+    return EConvertError(QStringLiteral("Le membre %1 d'une ligne %2 ne contient pas %3.")
                              .arg(aColumn.Property, aClass.ClassName(), aExpected));
 }
 
@@ -26,36 +26,36 @@ QVariant FromJsonValue(const TEntityClass &aClass, const TEntityColumn &aColumn,
         const double Number = aValue.toDouble(std::nan(""));
         if (!aValue.isDouble() || std::floor(Number) != Number || Number < -2147483648.0 ||
             Number > 2147483647.0)
-            throw WrongValue(aClass, aColumn, QStringLiteral("an integer"));
+            throw WrongValue(aClass, aColumn, QStringLiteral("un nombre entier"));
         return int(Number);
     }
     case TEntityType::Double:
         if (!aValue.isDouble())
-            throw WrongValue(aClass, aColumn, QStringLiteral("a number"));
+            throw WrongValue(aClass, aColumn, QStringLiteral("un nombre"));
         return aValue.toDouble();
     case TEntityType::Text:
         if (!aValue.isString())
-            throw WrongValue(aClass, aColumn, QStringLiteral("a text"));
+            throw WrongValue(aClass, aColumn, QStringLiteral("un texte"));
         return aValue.toString();
     case TEntityType::DateTime: {
         const QDateTime Value =
             aValue.isString() ? TEntityRow::ParseDateTime(aValue.toString()) : QDateTime();
         if (!Value.isValid())
-            throw WrongValue(aClass, aColumn, QStringLiteral("a date"));
+            throw WrongValue(aClass, aColumn, QStringLiteral("une date"));
         return Value;
     }
     case TEntityType::Blob: {
         if (!aValue.isString())
-            throw WrongValue(aClass, aColumn, QStringLiteral("Base64 data"));
+            throw WrongValue(aClass, aColumn, QStringLiteral("des données Base64"));
         const auto Decoded = QByteArray::fromBase64Encoding(aValue.toString().toLatin1(),
                                                             QByteArray::AbortOnBase64DecodingErrors);
         if (!Decoded)
-            throw WrongValue(aClass, aColumn, QStringLiteral("Base64 data"));
+            throw WrongValue(aClass, aColumn, QStringLiteral("des données Base64"));
         return *Decoded;
     }
     case TEntityType::Boolean:
         if (!aValue.isBool())
-            throw WrongValue(aClass, aColumn, QStringLiteral("true or false"));
+            throw WrongValue(aClass, aColumn, QStringLiteral("vrai ou faux"));
         return aValue.toBool();
     }
     return QVariant();
@@ -125,8 +125,8 @@ QList<TEntityRow> TEntityRow::ListFromJson(const TEntityClass &aClass, const QJs
     Rows.reserve(aArray.size());
     for (const QJsonValue &Each : aArray) {
         if (!Each.isObject())
-            throw EConvertError(
-                QStringLiteral("A list of %1 rows holds something else than rows.").arg(aClass.ClassName()));
+            throw EConvertError(QStringLiteral("Une liste de lignes %1 contient autre chose que des lignes.")
+                                    .arg(aClass.ClassName()));
         Rows.append(FromJson(aClass, Each.toObject()));
     }
     return Rows;
@@ -150,8 +150,8 @@ int TEntityRow::Index(const QString &aName) const
 {
     const int Result = FClass ? FClass->IndexOf(aName) : -1;
     if (Result < 0)
-        throw EConvertError(QStringLiteral("%1 has no member %2.")
-                                .arg(FClass ? FClass->ClassName() : QStringLiteral("An empty row"), aName));
+        throw EConvertError(QStringLiteral("%1 n'a pas de membre %2.")
+                                .arg(FClass ? FClass->ClassName() : QStringLiteral("Une ligne vide"), aName));
     return Result;
 }
 

@@ -68,7 +68,7 @@ void TQVMngt::AssignBaseURL(const QString &aURL)
 
 void TQVMngt::Auth()
 {
-    const QString Password = TConnectionAccount::Password(u"management server"_s);
+    const QString Password = TConnectionAccount::Password(u"serveur de gestion"_s);
     TLoginServiceMngt Login(*XClientAuth);
     // The statistics and draw programs declare only Login on the management server.
     JwtToken = IsFullBuild() ? Login.AuthMngt(TConnectionAccount::User, Password)

@@ -11,7 +11,7 @@ QString TConnectionAccount::Password(const QString &aServer)
 {
     const QString Password = TDeployment::Values().ConnectionPassword;
     if (Password.isEmpty())
-        throw Exception(u"The deployment configuration gives no connection password: the %1 cannot be "
-                        u"logged in to."_s.arg(aServer));
+        throw Exception(u"La configuration du déploiement ne donne aucun mot de passe de connexion : "
+                        u"impossible de se connecter au %1."_s.arg(aServer));
     return Password;
 }

@@ -4,11 +4,14 @@
 #include "core/startup/uMainServices.h"
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/TGuardedApplication.h"
+#include "platform/ui/TQtTranslation.h"
 
 int TProgramBlock::Run(int &aArgc, char **aArgv, const TProgramDescription &aProgram)
 {
     TGuardedApplication application(aArgc, aArgv);
     QCoreApplication::setApplicationName(aProgram.ApplicationName);
+    // Before any window or message box: their standard buttons are read when made.
+    TQtTranslation::Install();
     SetBuildProfile(aProgram.Profile);
     uMainServices::ClearTerminationRequest();
 

@@ -24,7 +24,7 @@ struct TProgramDescription
 // they are made is shown and ends the process with exit code 217; a creation that ended
 // the program (first run answered No) ends it with 0; otherwise the main window is shown
 // and the event loop runs until it closes. Everything is freed, main window first, when
-// the process ends.
+// the process ends. Qt's own texts (standard dialog buttons) are French from the start.
 class TProgramBlock
 {
 public:

@@ -80,7 +80,7 @@ int DoorNumber(const QString &aText)
     bool ok = false;
     const int number = aText.trimmed().toInt(&ok);
     if (!ok)
-        throw EConvertError(u"'%1' is not a valid integer value"_s.arg(aText));
+        throw EConvertError(u"'%1' n'est pas une valeur entière valide"_s.arg(aText));
     return number;
 }
 

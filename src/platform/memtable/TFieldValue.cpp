@@ -13,7 +13,7 @@ const QDate KTimeOnlyDate(1899, 12, 30); // the day a time alone belongs to
 
 [[noreturn]] void RaiseConvert(const QString &aWhat, const QVariant &aValue)
 {
-    throw EConvertError(QStringLiteral("'%1' is not a valid %2 value").arg(aValue.toString(), aWhat));
+    throw EConvertError(QStringLiteral("'%1' n'est pas une valeur %2 valide").arg(aValue.toString(), aWhat));
 }
 
 bool IsNumberType(int aTypeId)
@@ -254,24 +254,24 @@ QVariant TFieldValue::FromText(TFieldType aType, const QString &aText)
         bool ok = false;
         const qint64 value = aText.trimmed().toLongLong(&ok);
         if (!ok)
-            RaiseConvert(QStringLiteral("integer"), aText);
+            RaiseConvert(QStringLiteral("entière"), aText);
         return Coerce(aType, value);
     }
     if (IsFloat(aType)) {
         const auto value = ParseFloat(aText);
         if (!value)
-            RaiseConvert(QStringLiteral("floating point"), aText);
+            RaiseConvert(QStringLiteral("décimale"), aText);
         return Coerce(aType, *value);
     }
     if (aType == TFieldType::Boolean) {
         const auto value = ParseBoolean(aText);
         if (!value)
-            RaiseConvert(QStringLiteral("boolean"), aText);
+            RaiseConvert(QStringLiteral("booléenne"), aText);
         return *value;
     }
     const auto value = ParseDateTime(aText);
     if (!value)
-        RaiseConvert(QStringLiteral("date and time"), aText);
+        RaiseConvert(QStringLiteral("de date et heure"), aText);
     return Coerce(aType, *value);
 }
 
@@ -300,7 +300,7 @@ QVariant TFieldValue::Coerce(TFieldType aType, const QVariant &aValue)
             return value;
         }
         if (value < low || value > high)
-            throw EConvertError(QStringLiteral("%1 is out of the range of the field").arg(value));
+            throw EConvertError(QStringLiteral("%1 est hors des limites du champ").arg(value));
         if (aType == TFieldType::LongWord)
             return QVariant::fromValue(quint32(value));
         return int(value);
@@ -329,7 +329,7 @@ QVariant TFieldValue::Coerce(TFieldType aType, const QVariant &aValue)
             return aValue;
         if (typeId == QMetaType::QString)
             return aValue.toString().toLatin1();
-        RaiseConvert(QStringLiteral("blob"), aValue);
+        RaiseConvert(QStringLiteral("binaire"), aValue);
     }
     return QVariant();
 }
@@ -368,7 +368,7 @@ qint64 TFieldValue::ToLargeInt(const QVariant &aValue)
     if (typeId == QMetaType::Double || typeId == QMetaType::Float) {
         const double value = aValue.toDouble();
         if (!std::isfinite(value) || std::fabs(value) >= 9.2e18)
-            throw EConvertError(QStringLiteral("%1 is out of the range of an integer").arg(value));
+            throw EConvertError(QStringLiteral("%1 est hors des limites d'un nombre entier").arg(value));
         return qRound64(value);
     }
     if (typeId == QMetaType::Bool)
@@ -376,7 +376,7 @@ qint64 TFieldValue::ToLargeInt(const QVariant &aValue)
     if (typeId == QMetaType::ULongLong) {
         if (aValue.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
             throw EConvertError(
-                QStringLiteral("%1 is out of the range of an integer").arg(aValue.toString()));
+                QStringLiteral("%1 est hors des limites d'un nombre entier").arg(aValue.toString()));
         return qint64(aValue.toULongLong());
     }
     if (IsNumberType(typeId))
@@ -387,7 +387,7 @@ qint64 TFieldValue::ToLargeInt(const QVariant &aValue)
         if (ok)
             return value;
     }
-    RaiseConvert(QStringLiteral("integer"), aValue);
+    RaiseConvert(QStringLiteral("entière"), aValue);
 }
 
 double TFieldValue::ToFloat(const QVariant &aValue)
@@ -403,7 +403,7 @@ double TFieldValue::ToFloat(const QVariant &aValue)
         if (const auto value = ParseFloat(aValue.toString()))
             return *value;
     }
-    RaiseConvert(QStringLiteral("floating point"), aValue);
+    RaiseConvert(QStringLiteral("décimale"), aValue);
 }
 
 bool TFieldValue::ToBoolean(const QVariant &aValue)
@@ -419,7 +419,7 @@ bool TFieldValue::ToBoolean(const QVariant &aValue)
         if (const auto value = ParseBoolean(aValue.toString()))
             return *value;
     }
-    RaiseConvert(QStringLiteral("boolean"), aValue);
+    RaiseConvert(QStringLiteral("booléenne"), aValue);
 }
 
 QDateTime TFieldValue::Naive(QDate aDate, QTime aTime)
@@ -445,7 +445,7 @@ QDateTime TFieldValue::NaiveOf(const QVariant &aValue)
     default:
         break;
     }
-    RaiseConvert(QStringLiteral("date and time"), aValue);
+    RaiseConvert(QStringLiteral("de date et heure"), aValue);
 }
 
 QDateTime TFieldValue::ToDateTime(const QVariant &aValue)

@@ -25,7 +25,7 @@ TStorageFormat FormatOfContent(const QByteArray &aData)
     if (i < aData.size() && aData[i] == '{')
         return TStorageFormat::Json;
     throw EDatasetStorage(
-        QStringLiteral("Not a dataset stream: neither the binary nor the JSON dataset format"));
+        QStringLiteral("Ce n'est pas un flux de données : ni le format binaire ni le format JSON"));
 }
 
 TStorageFormat FormatOfFileName(const QString &aFileName)
@@ -34,7 +34,8 @@ TStorageFormat FormatOfFileName(const QString &aFileName)
     if (suffix.compare(u"json", Qt::CaseInsensitive) == 0)
         return TStorageFormat::Json;
     if (suffix.compare(u"xml", Qt::CaseInsensitive) == 0)
-        throw EDatasetStorage(QStringLiteral("The XML dataset format is not supported: %1").arg(aFileName));
+        throw EDatasetStorage(
+            QStringLiteral("Le format XML des données n'est pas pris en charge : %1").arg(aFileName));
     return TStorageFormat::Binary;
 }
 
@@ -52,7 +53,7 @@ void TMemTable::LoadFromStream(QIODevice *aDevice, TStorageFormat aFormat)
 {
     if (!aDevice || !aDevice->isReadable()) {
         Close();
-        throw EDatasetStorage(QStringLiteral("The dataset stream cannot be read"));
+        throw EDatasetStorage(QStringLiteral("Le flux de données est illisible"));
     }
     LoadFromBytes(aDevice->readAll(), aFormat);
 }
@@ -62,7 +63,8 @@ void TMemTable::LoadFromFile(const QString &aFileName, TStorageFormat aFormat)
     Close();
     QFile file(aFileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EInOutError(QStringLiteral("Cannot open the file %1: %2").arg(aFileName, file.errorString()));
+        throw EInOutError(
+            QStringLiteral("Impossible d'ouvrir le fichier %1 : %2").arg(aFileName, file.errorString()));
     LoadFromBytes(file.readAll(), aFormat);
 }
 
@@ -79,8 +81,8 @@ void TMemTable::SaveToStream(QIODevice *aDevice, TStorageFormat aFormat)
 {
     const QByteArray data = SaveToBytes(aFormat);
     if (!aDevice || aDevice->write(data) != data.size())
-        throw EInOutError(QStringLiteral("Cannot write the dataset: %1")
-                              .arg(aDevice ? aDevice->errorString() : QStringLiteral("no device")));
+        throw EInOutError(QStringLiteral("Impossible d'écrire les données : %1")
+                              .arg(aDevice ? aDevice->errorString() : QStringLiteral("aucun support")));
 }
 
 void TMemTable::SaveToFile(const QString &aFileName, TStorageFormat aFormat)
@@ -90,10 +92,12 @@ void TMemTable::SaveToFile(const QString &aFileName, TStorageFormat aFormat)
     // Saved tables hold the club's members and buyers: readable by their owner only.
     QSaveFile file(aFileName);
     if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(QStringLiteral("Cannot write the file %1: %2").arg(aFileName, file.errorString()));
+        throw EInOutError(
+            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(aFileName, file.errorString()));
     file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (file.write(data) != data.size() || !file.commit())
-        throw EInOutError(QStringLiteral("Cannot write the file %1: %2").arg(aFileName, file.errorString()));
+        throw EInOutError(
+            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(aFileName, file.errorString()));
 }
 
 void TMemTable::AdoptImage(TDatasetImage &&aImage)
@@ -104,7 +108,7 @@ void TMemTable::AdoptImage(TDatasetImage &&aImage)
         const TField *existing = FindField(column.Name);
         if (existing && existing->Kind() != TFieldKind::Data)
             throw EDatasetStorage(
-                QStringLiteral("The stored column %1 has the name of a lookup or calculated field")
+                QStringLiteral("La colonne enregistrée %1 porte le nom d'un champ de référence ou calculé")
                     .arg(column.Name));
     }
     std::vector<std::unique_ptr<TField>> kept;

@@ -5,7 +5,7 @@ QString Compose(int aStatus, const QString &aServerMessage)
 {
     if (!aServerMessage.isEmpty())
         return aServerMessage;
-    return QStringLiteral("The server answered with HTTP status %1.").arg(aStatus);
+    return QStringLiteral("Le serveur a répondu avec le statut HTTP %1.").arg(aStatus);
 }
 } // namespace
 

@@ -43,8 +43,9 @@ QJsonArray TEntitySetClient::List(const QString &aSet, const QString &aFilter, c
         return Document.array();
     const QJsonValue Value = Document.object().value(QStringLiteral("value"));
     if (!Value.isArray())
-        throw EServerError(Reply.Status, QStringLiteral("InvalidAnswer"),
-                           QStringLiteral("The server's answer for %1 holds no list.").arg(aSet));
+        throw EServerError(
+            Reply.Status, QStringLiteral("InvalidAnswer"),
+            QStringLiteral("La réponse du serveur pour %1 ne contient aucune liste.").arg(aSet));
     return Value.toArray();
 }
 
@@ -55,8 +56,9 @@ QJsonObject TEntitySetClient::Get(const QString &aSet, const QVariant &aKey)
     const TRestReply Reply = FClient.Send(Request);
     const QJsonDocument Document = Reply.Json();
     if (!Document.isObject())
-        throw EServerError(Reply.Status, QStringLiteral("InvalidAnswer"),
-                           QStringLiteral("The server's answer for %1 holds no row.").arg(aSet));
+        throw EServerError(
+            Reply.Status, QStringLiteral("InvalidAnswer"),
+            QStringLiteral("La réponse du serveur pour %1 ne contient aucune ligne.").arg(aSet));
     return Document.object();
 }
 
@@ -79,7 +81,8 @@ QByteArray TEntitySetClient::GetBlob(const QString &aProxyPath)
     const QUrl Relative(aProxyPath);
     if (aProxyPath.isEmpty() || !Relative.isRelative() || aProxyPath.startsWith(QLatin1Char('/')) ||
         aProxyPath.contains(QStringLiteral("..")) || aProxyPath.contains(QLatin1Char('\\')))
-        throw EContractError(QStringLiteral("The server gave a blob address outside its own endpoint."));
+        throw EContractError(
+            QStringLiteral("Le serveur a donné une adresse de contenu hors de son propre point d'accès."));
     TRestRequest Request;
     Request.Path = aProxyPath;
     return FClient.Send(Request).Body;

@@ -4,9 +4,11 @@
 #include "platform/rest/EServerError.h"
 #include "platform/rest/ETransportError.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -14,6 +16,8 @@
 #include <QSslError>
 #include <QStringList>
 #include <QTimer>
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -32,31 +36,55 @@ QByteArray VerbName(THttpVerb aVerb)
     return QByteArrayLiteral("GET");
 }
 
-// Our own wording per failure: Qt's error strings repeat the full address, query
-// string included, which may carry request data.
+// Our own wording per failure: Qt's error strings are English and repeat the full
+// address, query string included, which may carry request data.
 QString Cause(QNetworkReply::NetworkError aError)
 {
     switch (aError) {
     case QNetworkReply::ConnectionRefusedError:
-        return QStringLiteral("the connection was refused");
+        return QStringLiteral("la connexion a été refusée");
     case QNetworkReply::RemoteHostClosedError:
-        return QStringLiteral("the server closed the connection");
+        return QStringLiteral("le serveur a fermé la connexion");
     case QNetworkReply::HostNotFoundError:
-        return QStringLiteral("the host was not found");
+        return QStringLiteral("le serveur est introuvable");
     case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("the secure connection failed");
+        return QStringLiteral("la connexion sécurisée a échoué");
     case QNetworkReply::TemporaryNetworkFailureError:
     case QNetworkReply::NetworkSessionFailedError:
     case QNetworkReply::BackgroundRequestNotAllowedError:
-        return QStringLiteral("the network is not available");
+        return QStringLiteral("le réseau n'est pas disponible");
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
     case QNetworkReply::ProxyTimeoutError:
     case QNetworkReply::ProxyAuthenticationRequiredError:
-        return QStringLiteral("the proxy failed");
+        return QStringLiteral("le serveur mandataire a échoué");
     default:
-        return QStringLiteral("the transfer failed (network error %1)").arg(int(aError));
+        return QStringLiteral("le transfert a échoué (erreur réseau %1)").arg(int(aError));
+    }
+}
+
+// Why the server's certificate was refused, in our words for the same reason.
+QString CertificateProblem(const QSslError &aError)
+{
+    switch (aError.error()) {
+    case QSslError::CertificateExpired:
+        return QStringLiteral("le certificat du serveur est expiré");
+    case QSslError::CertificateNotYetValid:
+        return QStringLiteral("le certificat du serveur n'est pas encore valide");
+    case QSslError::HostNameMismatch:
+        return QStringLiteral("le certificat ne porte pas le nom du serveur");
+    case QSslError::CertificateRevoked:
+        return QStringLiteral("le certificat du serveur est révoqué");
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::CertificateUntrusted:
+        return QStringLiteral("le certificat du serveur n'est signé par aucune autorité reconnue");
+    default:
+        return QStringLiteral("le certificat du serveur est refusé (erreur %1)").arg(int(aError.error()));
     }
 }
 
@@ -72,6 +100,46 @@ void ReadServerError(const QByteArray &aBody, QString &aCode, QString &aMessage)
         return;
     aCode = Inner.toObject().value(QStringLiteral("code")).toString();
     aMessage = Inner.toObject().value(QStringLiteral("message")).toString();
+}
+
+// One request on the wire, waited for in a local event loop (user input excluded).
+struct TExchange
+{
+    std::unique_ptr<QNetworkReply> Reply;
+    bool bTimedOut = false;
+    // Kept for the message only: certificate errors are never ignored.
+    QStringList TlsProblems;
+};
+
+TExchange Run(QNetworkAccessManager &aManager, const QNetworkRequest &aRequest, const TRestRequest &aRest,
+              qint64 aTimeoutMs)
+{
+    TExchange Exchange;
+    const bool bHasBody = aRest.Verb != THttpVerb::Get && aRest.Verb != THttpVerb::Delete;
+    Exchange.Reply.reset(bHasBody ? aManager.sendCustomRequest(aRequest, VerbName(aRest.Verb), aRest.Body)
+                                  : aManager.sendCustomRequest(aRequest, VerbName(aRest.Verb)));
+    QNetworkReply *Reply = Exchange.Reply.get();
+
+    QEventLoop Loop;
+    QTimer Deadline;
+    Deadline.setSingleShot(true);
+    QObject::connect(&Deadline, &QTimer::timeout, &Loop, [&] {
+        Exchange.bTimedOut = true;
+        Reply->abort();
+    });
+    QObject::connect(Reply, &QNetworkReply::finished, &Loop, &QEventLoop::quit);
+    QObject::connect(Reply, &QNetworkReply::sslErrors, &Loop, [&](const QList<QSslError> &aErrors) {
+        for (const QSslError &Each : aErrors) {
+            const QString Problem = CertificateProblem(Each);
+            if (!Exchange.TlsProblems.contains(Problem))
+                Exchange.TlsProblems.append(Problem);
+        }
+    });
+    Deadline.start(int(aTimeoutMs));
+    if (!Reply->isFinished())
+        Loop.exec(QEventLoop::ExcludeUserInputEvents);
+    Deadline.stop();
+    return Exchange;
 }
 
 } // namespace
@@ -157,27 +225,40 @@ QSslConfiguration TRestClient::TlsConfiguration()
         const QList<QSslCertificate> Extra = QSslCertificate::fromPath(CaFile, QSsl::Pem);
         if (Extra.isEmpty())
             throw ETransportError(
-                QStringLiteral("The trusted certificate file %1 could not be read.").arg(CaFile));
-        // Adding certificates turns off the system store's on-demand loading, so the
-        // system authorities are listed explicitly beside the extra one.
-        // The system store is read once per process: it takes a noticeable time.
-        static const QList<QSslCertificate> System = QSslConfiguration::systemCaCertificates();
-        Tls.setCaCertificates(System + Extra);
+                QStringLiteral("Le fichier des certificats de confiance %1 ne peut pas être lu.")
+                    .arg(CaFile));
+        // Listing certificates turns off the system store's on-demand loading. Reading
+        // the whole store takes a noticeable part of a program's start, and the club's
+        // servers are signed by the deployment's authority: it is trusted alone until a
+        // server it does not vouch for adds the system authorities (see Send).
+        Tls.setCaCertificates(Extra);
     }
     FTls = Tls;
     FCaFile = CaFile;
     FTlsReady = true;
+    FSystemAdded = false;
     return FTls;
+}
+
+bool TRestClient::AddSystemAuthorities()
+{
+    if (FCaFile.isEmpty() || FSystemAdded)
+        return false;
+    // Read once per process.
+    static const QList<QSslCertificate> System = QSslConfiguration::systemCaCertificates();
+    FTls.setCaCertificates(System + FTls.caCertificates());
+    FSystemAdded = true;
+    return true;
 }
 
 TRestReply TRestClient::Send(const TRestRequest &aRequest)
 {
     if (FBaseUrl.isEmpty())
-        throw ETransportError(QStringLiteral("No server address is set."));
+        throw ETransportError(QStringLiteral("Aucune adresse de serveur n'est définie."));
     const QUrl Url = UrlFor(aRequest);
     if (!Url.isValid() || Url.scheme() != QLatin1String("https"))
         throw ETransportError(
-            QStringLiteral("The server address %1 is not a valid https address.").arg(Where(Url)));
+            QStringLiteral("L'adresse du serveur %1 n'est pas une adresse https valide.").arg(Where(Url)));
 
     QNetworkRequest Request(Url);
     Request.setSslConfiguration(TlsConfiguration());
@@ -189,48 +270,34 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
     for (const auto &Hook : FHooks)
         Hook.second(Request);
 
-    const bool bHasBody = aRequest.Verb != THttpVerb::Get && aRequest.Verb != THttpVerb::Delete;
-    QNetworkReply *Reply = bHasBody
-                               ? FManager->sendCustomRequest(Request, VerbName(aRequest.Verb), aRequest.Body)
-                               : FManager->sendCustomRequest(Request, VerbName(aRequest.Verb));
-    std::unique_ptr<QNetworkReply> Guard(Reply);
-
-    QEventLoop Loop;
-    QTimer Silence;
-    Silence.setSingleShot(true);
-    bool bTimedOut = false;
-    QObject::connect(&Silence, &QTimer::timeout, &Loop, [&] {
-        bTimedOut = true;
-        Reply->abort();
-    });
-    // The timeout counts silence, not the whole transfer: a large dataset that keeps
-    // arriving is not cut off.
+    // The timeout bounds the whole request, not the silence between two packets: a
+    // server that trickles its answer must not hold a window for ever.
     const int Timeout = TimeoutMs();
-    QObject::connect(Reply, &QNetworkReply::downloadProgress, &Silence, [&] { Silence.start(Timeout); });
-    QObject::connect(Reply, &QNetworkReply::uploadProgress, &Silence, [&] { Silence.start(Timeout); });
-    QObject::connect(Reply, &QNetworkReply::finished, &Loop, &QEventLoop::quit);
-    // Kept for the message only: certificate errors are never ignored.
-    QStringList TlsProblems;
-    QObject::connect(Reply, &QNetworkReply::sslErrors, &Loop, [&](const QList<QSslError> &aErrors) {
-        for (const QSslError &Each : aErrors)
-            TlsProblems.append(Each.errorString());
-    });
-    Silence.start(Timeout);
-    if (!Reply->isFinished())
-        Loop.exec(QEventLoop::ExcludeUserInputEvents);
-    Silence.stop();
+    QElapsedTimer Clock;
+    Clock.start();
+    TExchange Exchange = Run(*FManager, Request, aRequest, Timeout);
+    // Refused in the handshake, so nothing was sent: the request goes again once the
+    // system authorities are trusted beside the deployment's.
+    if (Exchange.Reply->error() == QNetworkReply::SslHandshakeFailedError &&
+        !Exchange.TlsProblems.isEmpty() && AddSystemAuthorities()) {
+        Request.setSslConfiguration(FTls);
+        Exchange = Run(*FManager, Request, aRequest, std::max<qint64>(1, Timeout - Clock.elapsed()));
+    }
+    QNetworkReply *Reply = Exchange.Reply.get();
+    const QStringList &TlsProblems = Exchange.TlsProblems;
 
     const QString Target = Where(Url);
-    if (bTimedOut)
-        throw ETransportError(
-            QStringLiteral("No answer from %1 within %2 s.").arg(Target).arg(Timeout / 1000.0, 0, 'g', 3));
+    if (Exchange.bTimedOut)
+        throw ETransportError(QStringLiteral("Aucune réponse du serveur %1 en %2 s.")
+                                  .arg(Target, QLocale(QLocale::French).toString(Timeout / 1000.0, 'g', 3)));
 
     const QVariant StatusAttribute = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!StatusAttribute.isValid()) {
         QString Reason = Cause(Reply->error());
         if (!TlsProblems.isEmpty())
-            Reason += QStringLiteral(" (") + TlsProblems.join(QStringLiteral("; ")) + QLatin1Char(')');
-        throw ETransportError(QStringLiteral("Could not reach %1: %2.").arg(Target, Reason));
+            Reason += QStringLiteral(" (") + TlsProblems.join(QStringLiteral(" ; ")) + QLatin1Char(')');
+        throw ETransportError(
+            QStringLiteral("Impossible de joindre le serveur %1 : %2.").arg(Target, Reason));
     }
 
     TRestReply Answer;
@@ -244,7 +311,7 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
         throw EServerError(Answer.Status, Code, Message);
     }
     if (Reply->error() != QNetworkReply::NoError)
-        throw ETransportError(
-            QStringLiteral("The answer of %1 was cut off: %2.").arg(Target, Cause(Reply->error())));
+        throw ETransportError(QStringLiteral("La réponse du serveur %1 a été interrompue : %2.")
+                                  .arg(Target, Cause(Reply->error())));
     return Answer;
 }

@@ -15,7 +15,7 @@ class QNetworkRequest;
 
 // The client of one service endpoint, e.g. "https://host:port/vrk/apimt/".
 // Calls block the calling thread in a local event loop (user input excluded) until
-// the answer, a transport failure or the transfer timeout. One network manager per
+// the answer, a transport failure or the timeout. One network manager per
 // client, so successive calls reuse the kept-alive connection. TLS is always
 // verified: the system authorities plus the deployment's extra CA file.
 class TRestClient
@@ -42,8 +42,8 @@ public:
     void ClearBeforeSend();
     int BeforeSendCount() const { return FHooks.size(); }
 
-    // Transfer timeout in milliseconds: the longest silence allowed while a call is
-    // under way. 0 (default) takes the deployment's RequestTimeoutMs.
+    // Timeout in milliseconds of a whole call, from its sending to the end of its answer.
+    // 0 (default) takes the deployment's RequestTimeoutMs.
     void SetTimeoutMs(int aTimeoutMs) { FTimeoutMs = aTimeoutMs; }
     int TimeoutMs() const;
 
@@ -59,6 +59,9 @@ public:
 
 private:
     QSslConfiguration TlsConfiguration();
+    // Adds the system store to a configuration that trusts the deployment's CA alone;
+    // false when there is nothing to add.
+    bool AddSystemAuthorities();
     QString Where(const QUrl &aUrl) const;
 
     QString FBaseUrl;
@@ -70,4 +73,5 @@ private:
     QString FCaFile; // CA file of the cached configuration
     QSslConfiguration FTls;
     bool FTlsReady = false;
+    bool FSystemAdded = false; // FTls holds the system authorities beside the deployment's
 };

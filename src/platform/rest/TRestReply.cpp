@@ -8,6 +8,6 @@ QJsonDocument TRestReply::Json() const
     const QJsonDocument Document = QJsonDocument::fromJson(Body, &Error);
     if (Error.error != QJsonParseError::NoError)
         throw EServerError(Status, QStringLiteral("InvalidAnswer"),
-                           QStringLiteral("The server's answer could not be read."));
+                           QStringLiteral("La réponse du serveur est illisible."));
     return Document;
 }

@@ -63,7 +63,7 @@ TServiceProxy::TServiceProxy(TRestClient &aClient, const TServiceContract &aCont
 {
     if (aClient.Model() != aContract.Model())
         throw EContractError(
-            QStringLiteral("The contract %1 does not belong to the model of this service client.")
+            QStringLiteral("Le contrat %1 n'appartient pas au modèle de ce client de service.")
                 .arg(aContract.InterfaceName()));
 }
 
@@ -71,7 +71,7 @@ TRestRequest TServiceProxy::BuildRequest(const TServiceOperation &aOperation,
                                          const QVariantList &aArguments) const
 {
     if (aArguments.size() != aOperation.Parameters.size())
-        throw EContractError(QStringLiteral("%1.%2 takes %3 arguments, not %4.")
+        throw EContractError(QStringLiteral("%1.%2 prend %3 arguments, et non %4.")
                                  .arg(FContract.InterfaceName(), aOperation.Name)
                                  .arg(aOperation.Parameters.size())
                                  .arg(aArguments.size()));
@@ -121,9 +121,9 @@ TServiceResult TServiceProxy::Invoke(const QString &aOperation, const QVariantLi
             std::any_of(FContract.Declared().cbegin(), FContract.Declared().cend(),
                         [&](const TServiceOperation &aEach) { return aEach.Name == aOperation; });
         if (bDeclared)
-            throw EContractError(QStringLiteral("The operation %1.%2 is not available in this program.")
+            throw EContractError(QStringLiteral("L'opération %1.%2 n'est pas offerte dans ce programme.")
                                      .arg(FContract.InterfaceName(), aOperation));
-        throw EContractError(QStringLiteral("The contract %1 has no operation %2.")
+        throw EContractError(QStringLiteral("Le contrat %1 n'a pas d'opération %2.")
                                  .arg(FContract.InterfaceName(), aOperation));
     }
 
@@ -138,8 +138,9 @@ TServiceResult TServiceProxy::Invoke(const QString &aOperation, const QVariantLi
     case TResultKind::Scalar: {
         const QJsonDocument Document = Reply.Json();
         if (!Document.isObject() || !Document.object().contains(QStringLiteral("value")))
-            throw EServerError(Reply.Status, QStringLiteral("InvalidAnswer"),
-                               QStringLiteral("The server's answer to %1 holds no value.").arg(aOperation));
+            throw EServerError(
+                Reply.Status, QStringLiteral("InvalidAnswer"),
+                QStringLiteral("La réponse du serveur à %1 ne contient aucune valeur.").arg(aOperation));
         Result.Value = Document.object().value(QStringLiteral("value"));
         break;
     }
@@ -158,8 +159,9 @@ TServiceResult TServiceProxy::Invoke(const QString &aOperation, const QVariantLi
         else if (Document.isObject() && Document.object().value(QStringLiteral("value")).isArray())
             Result.Value = Document.object().value(QStringLiteral("value"));
         else
-            throw EServerError(Reply.Status, QStringLiteral("InvalidAnswer"),
-                               QStringLiteral("The server's answer to %1 holds no list.").arg(aOperation));
+            throw EServerError(
+                Reply.Status, QStringLiteral("InvalidAnswer"),
+                QStringLiteral("La réponse du serveur à %1 ne contient aucune liste.").arg(aOperation));
         break;
     }
     }
@@ -176,7 +178,7 @@ QString TServiceProxy::InvokeText(const QString &aOperation, const QVariantList 
     const QJsonValue Value = Invoke(aOperation, aArguments).Value;
     if (!Value.isString() && !Value.isNull())
         throw EServerError(200, QStringLiteral("InvalidAnswer"),
-                           QStringLiteral("The server's answer to %1 is not a text.").arg(aOperation));
+                           QStringLiteral("La réponse du serveur à %1 n'est pas un texte.").arg(aOperation));
     return Value.toString();
 }
 
@@ -186,8 +188,9 @@ int TServiceProxy::InvokeInteger(const QString &aOperation, const QVariantList &
     const double Number = Value.toDouble();
     if (!Value.isDouble() || Number != double(qint64(Number)) || Number < -2147483648.0 ||
         Number > 2147483647.0)
-        throw EServerError(200, QStringLiteral("InvalidAnswer"),
-                           QStringLiteral("The server's answer to %1 is not an integer.").arg(aOperation));
+        throw EServerError(
+            200, QStringLiteral("InvalidAnswer"),
+            QStringLiteral("La réponse du serveur à %1 n'est pas un nombre entier.").arg(aOperation));
     return int(Number);
 }
 

@@ -24,7 +24,7 @@ QString ErrorText(const std::exception_ptr &aError)
     } catch (const std::exception &error) {
         return QString::fromUtf8(error.what());
     } catch (...) {
-        return u"Unknown error"_s;
+        return u"Erreur inconnue"_s;
     }
 }
 

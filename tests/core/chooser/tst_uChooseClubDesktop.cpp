@@ -464,7 +464,7 @@ private slots:
         OpenOnDemoClub(u"brenmoor"_s, TMngtDirectory::DemoClubSecret);
         Type(u"editDoorID"_s, u"1a"_s);
         Continue();
-        QCOMPARE(Errors(), QStringList{u"'1a' is not a valid integer value"_s});
+        QCOMPARE(Errors(), QStringList{u"'1a' n'est pas une valeur entière valide"_s});
         ExpectNothingBound();
         Type(u"editDoorID"_s, u"7"_s);
         Continue();

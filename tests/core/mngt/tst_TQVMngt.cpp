@@ -244,7 +244,7 @@ void tst_TQVMngt::missingPasswordIsClearErrorBeforeSending()
         FClient->Auth();
         QFAIL("a login went out without a password");
     } catch (const Exception &Error) {
-        QVERIFY(Error.Message().contains(u"connection password"_s));
+        QVERIFY(Error.Message().contains(u"mot de passe de connexion"_s));
     }
     QCOMPARE(FServer.Log().Count(), 0);
 }

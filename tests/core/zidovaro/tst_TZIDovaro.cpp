@@ -14,6 +14,7 @@
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TScriptedPrompts.h"
 #include "tests/support/TLocalClubServer.h"
+#include "testserver/EServiceFault.h"
 #include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
@@ -165,6 +166,12 @@ private slots:
     void preAuthRefusedBeforeSending_data();
     void preAuthRefusedBeforeSending();
     void transferTimeoutApplies();
+    void failureMessagesInFrench_data();
+    void failureMessagesInFrench();
+    void lostTokenIsRenewedOnce_data();
+    void lostTokenIsRenewedOnce();
+    void secondRefusalRaises();
+    void refusedRenewalSendsNothingMore();
 
     void getFDDatasetFormats_data();
     void getFDDatasetFormats();
@@ -447,6 +454,135 @@ void tst_TZIDovaro::transferTimeoutApplies()
     FServer.Faults().Set(u"SetEntry"_s, {TFault::TKind::Delay, 5000, 1});
 
     QVERIFY_THROWS_EXCEPTION(ETransportError, Client().SetEntry(Fr(), 100, 1, false));
+}
+
+void tst_TZIDovaro::failureMessagesInFrench_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("dropped connection")
+        << int(TFault::TKind::DropConnection)
+        << u"Impossible de joindre le serveur %1vrk/apimt/ziDovaroService/GetFDDataset : le serveur a "
+           u"fermé la connexion."_s;
+    QTest::newRow("no answer in time")
+        << int(TFault::TKind::Delay)
+        << u"Aucune réponse du serveur %1vrk/apimt/ziDovaroService/GetFDDataset "
+           u"en 0,3 s."_s;
+}
+
+// The dataset query travels in the address: the message names the server and the
+// operation, never the query, nor the token.
+void tst_TZIDovaro::failureMessagesInFrench()
+{
+    QFETCH(int, fault);
+    QFETCH(QString, message);
+    TDeploymentValues Short = FServer.Deployment();
+    Short.RequestTimeoutMs = 300;
+    TDeployment::SetValues(Short);
+    Client().PreAuth();
+    // Until cleared: Qt sends a read again by itself on a fresh connection once.
+    FServer.Faults().Set(u"GetFDDataset"_s, {TFault::TKind(fault), 3000, -1});
+
+    TMemTable Members;
+    try {
+        Client().GetFDDataset(Members, u"Members"_s,
+                              u"SELECT * FROM Members WHERE Password = 'fe01ce2a7fbac8fafaed7c982a04e229'"_s,
+                              u"FireDAC-JSON"_s);
+        QFAIL("no error raised");
+    } catch (const ETransportError &Error) {
+        QCOMPARE(Error.Message(), message.arg(FServer.BaseAddress()));
+    }
+}
+
+void tst_TZIDovaro::lostTokenIsRenewedOnce_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("dataset") << u"GetFDDataset"_s;
+    QTest::newRow("door entry") << u"SetEntry"_s;
+    QTest::newRow("change set") << u"ApplyFDDatasetDelta"_s;
+    QTest::newRow("user check refused") << u"ValidUser"_s;
+}
+
+void tst_TZIDovaro::lostTokenIsRenewedOnce()
+{
+    QFETCH(QString, operation);
+    Client().PreAuth();
+    TMemTable Prizes;
+    LoadPrizes(Prizes);
+    ChangePrizes(Prizes);
+    // The server restarted: every token it gave is gone.
+    FServer.Server().Tokens().RevokeAll();
+    FServer.Log().Clear();
+
+    if (operation == u"GetFDDataset") {
+        TMemTable Reloaded;
+        LoadPrizes(Reloaded);
+    } else if (operation == u"SetEntry") {
+        QCOMPARE(Client().SetEntry(Fr(), 100, 2, false), 31);
+        QVERIFY(!Scalar(Demo(), u"SELECT DoorID FROM Billets WHERE BilletNo = 100"_s).isNull());
+    } else if (operation == u"ApplyFDDatasetDelta") {
+        Client().ApplyFDMTDelta(u"DrawLotsPrizes"_s, Prizes);
+        QCOMPARE(Scalar(Demo(), u"SELECT DisplayedText FROM DrawLotsPrizes WHERE PrizeNo = 9"_s).toString(),
+                 u"Tirage surprise"_s);
+    } else {
+        QCOMPARE(Client().ValidUserServerMethod(u"Amélie Tremblay"_s, TZIDovaro::GetMD5fromStr(u"Demo"_s)),
+                 -1);
+    }
+
+    const QList<TLoggedRequest> Sent = FServer.Log().Entries();
+    QCOMPARE(Sent.size(), 3);
+    QCOMPARE(Sent[0].Operation, operation);
+    QCOMPARE(Sent[0].Status, 401);
+    QCOMPARE(Sent[1].Operation, u"Auth"_s);
+    QCOMPARE(Sent[1].Status, 200);
+    QCOMPARE(Sent[2].Operation, operation);
+    QVERIFY(Sent[2].Status >= 200 && Sent[2].Status < 300);
+    QVERIFY(Sent[2].Header("Authorization") != Sent[0].Header("Authorization"));
+
+    // The renewed token serves the next requests without another login.
+    QCOMPARE(Client().GetCurrentFundRaising(), Fr());
+    QCOMPARE(FServer.Log().Entries(u"Auth"_s).size(), 1);
+}
+
+void tst_TZIDovaro::secondRefusalRaises()
+{
+    Client().PreAuth();
+    TBodyTap Refusing(FServer, u"GetCurrentClubSeason"_s, [](TServiceCall &) -> TServerReply {
+        throw EServiceFault(401, u"Unauthorized"_s, u"Authentication required"_s);
+    });
+
+    try {
+        Client().GetCurrentClubSeason();
+        QFAIL("no error raised");
+    } catch (const EServerError &Error) {
+        QCOMPARE(Error.Status(), 401);
+    }
+
+    const QList<TLoggedRequest> Sent = FServer.Log().Entries();
+    QCOMPARE(Sent.size(), 4);
+    QCOMPARE(Sent[1].Operation, u"GetCurrentClubSeason"_s);
+    QCOMPARE(Sent[2].Operation, u"Auth"_s);
+    QCOMPARE(Sent[3].Operation, u"GetCurrentClubSeason"_s);
+    QCOMPARE(Sent[3].Status, 401);
+}
+
+void tst_TZIDovaro::refusedRenewalSendsNothingMore()
+{
+    Client().PreAuth();
+    FServer.Server().Tokens().RevokeAll();
+    TDeploymentValues Wrong = FServer.Deployment();
+    Wrong.ConnectionPassword = u"x1y2z3x1y2z3"_s;
+    TDeployment::SetValues(Wrong);
+    FServer.Log().Clear();
+
+    QVERIFY_THROWS_EXCEPTION(EServerError, Client().SetEntry(Fr(), 100, 2, false));
+
+    const QList<TLoggedRequest> Sent = FServer.Log().Entries();
+    QCOMPARE(Sent.size(), 2);
+    QCOMPARE(Sent[0].Status, 401);
+    QCOMPARE(Sent[1].Operation, u"Auth"_s);
+    QCOMPARE(Sent[1].Status, 401);
+    QVERIFY(Scalar(Demo(), u"SELECT DoorID FROM Billets WHERE BilletNo = 100"_s).isNull());
 }
 
 void tst_TZIDovaro::getFDDatasetFormats_data()

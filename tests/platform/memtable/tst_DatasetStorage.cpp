@@ -419,8 +419,9 @@ void tst_DatasetStorage::failedLoadLeavesTheTableClosed_data()
 {
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QString>("message");
-    QTest::newRow("neither format") << QByteArray("<xml/>") << QStringLiteral("Not a dataset stream");
-    QTest::newRow("empty") << QByteArray() << QStringLiteral("Not a dataset stream");
+    QTest::newRow("neither format") << QByteArray("<xml/>")
+                                    << QStringLiteral("Ce n'est pas un flux de données");
+    QTest::newRow("empty") << QByteArray() << QStringLiteral("Ce n'est pas un flux de données");
     QTest::newRow("header only") << QByteArray("ADBS") << QStringLiteral("header");
     QTest::newRow("open brace") << QByteArray("{") << QStringLiteral("end");
     QTest::newRow("no FDBS") << QByteArray(R"({"X":1})") << QStringLiteral("FDBS");

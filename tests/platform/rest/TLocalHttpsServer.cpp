@@ -8,7 +8,9 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
+#include <memory>
 #include <stdexcept>
 
 namespace {
@@ -50,6 +52,10 @@ protected:
         const TCannedReply Reply = FOwner.Handle(Recorded);
         if (Reply.bSilent)
             return true;
+        if (Reply.TrickleMs > 0) {
+            Trickle(Reply, aSocket);
+            return true;
+        }
         QHttpServerResponder Responder = makeResponder(aRequest, aSocket);
         if (Reply.Headers.isEmpty()) {
             Responder.write(Reply.Body, Reply.ContentType, QHttpServerResponder::StatusCode(Reply.Status));
@@ -65,6 +71,26 @@ protected:
     }
 
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override {}
+
+    // A server that keeps the connection alive with a byte now and then and never ends
+    // its answer in reasonable time.
+    static void Trickle(const TCannedReply &aReply, QTcpSocket *aSocket)
+    {
+        aSocket->write("HTTP/1.1 " + QByteArray::number(aReply.Status) +
+                       " OK\r\nContent-Type: " + aReply.ContentType +
+                       "\r\nContent-Length: " + QByteArray::number(aReply.Body.size()) + "\r\n\r\n");
+        auto *Timer = new QTimer(aSocket);
+        auto Rest = std::make_shared<QByteArray>(aReply.Body);
+        QObject::connect(Timer, &QTimer::timeout, aSocket, [aSocket, Timer, Rest] {
+            if (Rest->isEmpty()) {
+                Timer->stop();
+                return;
+            }
+            aSocket->write(Rest->left(1));
+            Rest->remove(0, 1);
+        });
+        Timer->start(aReply.TrickleMs);
+    }
 
 private:
     TLocalHttpsServer &FOwner;

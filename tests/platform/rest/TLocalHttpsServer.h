@@ -38,7 +38,8 @@ struct TCannedReply
     int Status = 200;
     QByteArray Body;
     QByteArray ContentType = QByteArrayLiteral("application/json");
-    bool bSilent = false;                         // never answer (keeps the connection open)
+    bool bSilent = false; // never answer (keeps the connection open)
+    int TrickleMs = 0;    // > 0: the body is sent one byte at a time, one every TrickleMs
     QList<QPair<QByteArray, QByteArray>> Headers; // extra headers (e.g. Location)
 };
 

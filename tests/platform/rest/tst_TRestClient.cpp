@@ -237,7 +237,9 @@ private slots:
     {
         TRestClient Client(u"https://127.0.0.1:%1/vrk/auth"_s.arg(ClosedPort()));
         const QString Message = FailedLogin<ETransportError>(Client);
-        QVERIFY2(Message.contains(u"refused"_s), qPrintable(Message));
+        QVERIFY2(Message.startsWith(u"Impossible de joindre le serveur https://127.0.0.1:"_s),
+                 qPrintable(Message));
+        QVERIFY2(Message.contains(u"la connexion a été refusée"_s), qPrintable(Message));
         CheckNoSecrets(Message);
     }
 
@@ -246,10 +248,30 @@ private slots:
         TLocalHttpsServer Server(false);
         TRestClient Client(Server.Url(u"vrk/auth"_s));
         const QString Message = FailedLogin<ETransportError>(Client);
-        QVERIFY2(Message.contains(u"secure connection"_s) && Message.contains(u"certificate"_s),
+        QVERIFY2(Message.contains(u"la connexion sécurisée a échoué"_s) &&
+                     Message.contains(u"n'est signé par aucune autorité reconnue"_s),
                  qPrintable(Message));
         CheckNoSecrets(Message);
         QVERIFY(Server.Requests().isEmpty());
+    }
+
+    // A server the deployment's CA does not vouch for makes the client trust the system
+    // store too; the deployment's CA stays trusted beside it.
+    void deploymentCaStaysTrustedOnceTheSystemStoreIsAdded()
+    {
+        TLocalHttpsServer Untrusted(false);
+        TLocalHttpsServer Trusted;
+        Trusted.SetReply({200, R"({"value":"t"})"});
+        TRestClient Client(Untrusted.Url(u"vrk/auth"_s));
+        TServiceProxy Proxy(Client, EchoContract());
+        QVERIFY_THROWS_EXCEPTION(ETransportError, Proxy.InvokeText(u"Login"_s, {u"u"_s, u"p"_s}));
+        QVERIFY_THROWS_EXCEPTION(ETransportError, Proxy.InvokeText(u"Login"_s, {u"u"_s, u"p"_s}));
+
+        Client.SetBaseUrl(Trusted.Url(u"vrk/auth"_s));
+        QCOMPARE(Proxy.InvokeText(u"Login"_s, {u"u"_s, u"p"_s}), u"t"_s);
+
+        QVERIFY(Untrusted.Requests().isEmpty());
+        QCOMPARE(Trusted.Requests().size(), 1);
     }
 
     void localCaIsTrustedOnlyThroughTheDeployment()
@@ -279,8 +301,71 @@ private slots:
         TRestClient Client(Server.Url(u"vrk/apimt"_s));
         Client.SetTimeoutMs(300);
         const QString Message = FailedLogin<ETransportError>(Client);
-        QVERIFY2(Message.contains(u"No answer"_s), qPrintable(Message));
+        QVERIFY2(Message.startsWith(u"Aucune réponse du serveur https://127.0.0.1:"_s), qPrintable(Message));
+        QVERIFY2(Message.endsWith(u" en 0,3 s."_s), qPrintable(Message));
         CheckNoSecrets(Message);
+    }
+
+    void tricklingServerTimesOut()
+    {
+        TLocalHttpsServer Server;
+        TCannedReply Trickling{200, QByteArray(R"({"value":")") + QByteArray(400, 'x') + QByteArray(R"("})")};
+        Trickling.TrickleMs = 20;
+        Server.SetReply(Trickling);
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        Client.SetTimeoutMs(500);
+        // Bytes keep coming, but the whole answer would take eight seconds.
+        const QString Message = FailedLogin<ETransportError>(Client);
+        QVERIFY2(Message.startsWith(u"Aucune réponse du serveur"_s), qPrintable(Message));
+        QCOMPARE(Server.Requests().size(), 1);
+    }
+
+    void failureMessagesAreFrenchAndKeepNoSecrets_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("opening");
+        QTest::newRow("refused connection") << u"refused"_s << u"Impossible de joindre le serveur"_s;
+        QTest::newRow("untrusted certificate") << u"untrusted"_s << u"Impossible de joindre le serveur"_s;
+        QTest::newRow("silent server") << u"silent"_s << u"Aucune réponse du serveur"_s;
+        QTest::newRow("trickling server") << u"trickling"_s << u"Aucune réponse du serveur"_s;
+        QTest::newRow("plain http address") << u"http"_s << u"L'adresse du serveur"_s;
+        QTest::newRow("error status") << u"status"_s << u"Le serveur a répondu avec le statut HTTP 502."_s;
+    }
+
+    // A dataset query carries its SQL, with a password in it, in the query string.
+    void failureMessagesAreFrenchAndKeepNoSecrets()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, opening);
+        TLocalHttpsServer Server(failure != u"untrusted");
+        TCannedReply Reply{200, QByteArray(64, 'x'), "application/octet-stream"};
+        Reply.bSilent = failure == u"silent";
+        Reply.TrickleMs = failure == u"trickling" ? 20 : 0;
+        if (failure == u"status")
+            Reply = TCannedReply(502, QByteArray("<html>bad gateway</html>"), "text/html");
+        Server.SetReply(Reply);
+        QString Address = Server.Url(u"vrk/apimt"_s);
+        if (failure == u"refused")
+            Address = u"https://127.0.0.1:%1/vrk/apimt"_s.arg(ClosedPort());
+        else if (failure == u"http")
+            Address.replace(u"https:"_s, u"http:"_s);
+        TRestClient Client(Address);
+        Client.SetTimeoutMs(300);
+        Client.AddBeforeSend(
+            [](QNetworkRequest &aRequest) { aRequest.setRawHeader("Authorization", "Bearer " + Token); });
+        TServiceProxy Proxy(Client, EchoContract());
+
+        QString Message;
+        try {
+            const QString Sql = u"SELECT * FROM Members WHERE Password = '"_s + Password + u"'"_s;
+            Proxy.InvokeStream(u"Query"_s, {Sql, 1});
+        } catch (const Exception &Error) {
+            Message = Error.Message();
+        }
+
+        QVERIFY2(Message.startsWith(opening), qPrintable(Message));
+        CheckNoSecrets(Message);
+        QVERIFY2(!Message.contains(u"sqlQry"_s) && !Message.contains(u'?'), qPrintable(Message));
     }
 
     void redirectToAnotherHostIsNotFollowed()

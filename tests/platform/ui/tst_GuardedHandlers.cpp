@@ -54,7 +54,7 @@ void TestGuardedHandlers::showsTheErrorAndGoesOn_data()
     QTest::newRow("our error") << 1 << QStringList{u"Billet introuvable"_s};
     QTest::newRow("file error") << 2 << QStringList{u"Impossible d'écrire Turnvista.mtb"_s};
     QTest::newRow("standard error") << 3 << QStringList{u"déjà fermé"_s};
-    QTest::newRow("anything thrown") << 4 << QStringList{u"Unknown error"_s};
+    QTest::newRow("anything thrown") << 4 << QStringList{u"Erreur inconnue"_s};
 }
 
 void TestGuardedHandlers::showsTheErrorAndGoesOn()
