@@ -41,7 +41,7 @@ void TClubCacheFiles::Save(TMemTable &aTable, const QString &aName)
     aTable.SaveToFile(canonical, TStorageFormat::Binary);
     for (const QString &copy : Copies(aName)) {
         if (copy != canonical && !QFile::remove(copy))
-            throw EInOutError(u"Cannot remove the file %1"_s.arg(copy));
+            throw EInOutError(u"Impossible de supprimer le fichier %1"_s.arg(copy));
     }
 }
 
