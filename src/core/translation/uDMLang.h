@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
-// The translation data module of the three programs. The programs never switch translation
-// on, so the module only has to exist, first of the program's objects, and be freed with
-// them; the translation component and its stored language tables join it later.
+class TLingroveManager;
+
+// The translation data module: the program's one translation component, LingroveManager1,
+// with English as its default language and "Quillora_" as its language files' prefix. The
+// programs never switch it on, so their
+// windows keep their French texts.
 class TDMLang : public QObject
 {
     Q_OBJECT
@@ -12,6 +16,8 @@ class TDMLang : public QObject
 public:
     explicit TDMLang(QObject *aParent = nullptr);
     ~TDMLang() override;
+
+    TLingroveManager *LingroveManager1 = nullptr;
 };
 
 // The program-wide translation data module, made at start-up and freed at the end.
