@@ -32,6 +32,15 @@ struct TTextProperty
     std::function<void(const QString &)> Write;
 };
 
+// The property aName of aControl read and written through its getter and setter.
+template <typename T>
+TTextProperty Property(const QString &aName, T *aControl, QString (T::*aGet)() const,
+                       void (T::*aSet)(const QString &))
+{
+    return {aName, [aControl, aGet] { return (aControl->*aGet)(); },
+            [aControl, aSet](const QString &aText) { (aControl->*aSet)(aText); }};
+}
+
 QTabWidget *TabWidgetOfPage(const QWidget &aPage)
 {
     const auto *stack = qobject_cast<const QStackedWidget *>(aPage.parentWidget());
@@ -42,20 +51,15 @@ std::optional<TTextProperty> TextProperty(QObject &aComponent)
 {
     const QString name = u"Text"_s;
     if (auto *label = qobject_cast<QLabel *>(&aComponent))
-        return TTextProperty{name, [label] { return label->text(); },
-                             [label](const QString &aText) { label->setText(aText); }};
+        return Property(name, label, &QLabel::text, &QLabel::setText);
     if (auto *button = qobject_cast<QAbstractButton *>(&aComponent))
-        return TTextProperty{name, [button] { return button->text(); },
-                             [button](const QString &aText) { button->setText(aText); }};
+        return Property(name, button, &QAbstractButton::text, &QAbstractButton::setText);
     if (auto *group = qobject_cast<QGroupBox *>(&aComponent))
-        return TTextProperty{name, [group] { return group->title(); },
-                             [group](const QString &aText) { group->setTitle(aText); }};
+        return Property(name, group, &QGroupBox::title, &QGroupBox::setTitle);
     if (auto *action = qobject_cast<QAction *>(&aComponent))
-        return TTextProperty{name, [action] { return action->text(); },
-                             [action](const QString &aText) { action->setText(aText); }};
+        return Property(name, action, &QAction::text, &QAction::setText);
     if (auto *menu = qobject_cast<QMenu *>(&aComponent))
-        return TTextProperty{name, [menu] { return menu->title(); },
-                             [menu](const QString &aText) { menu->setTitle(aText); }};
+        return Property(name, menu, &QMenu::title, &QMenu::setTitle);
     if (auto *page = qobject_cast<QWidget *>(&aComponent)) {
         if (QTabWidget *tabs = TabWidgetOfPage(*page)) {
             return TTextProperty{
@@ -71,8 +75,7 @@ std::optional<TTextProperty> CaptionProperty(QObject &aComponent)
     auto *widget = qobject_cast<QWidget *>(&aComponent);
     if (widget == nullptr)
         return std::nullopt;
-    return TTextProperty{u"Caption"_s, [widget] { return widget->windowTitle(); },
-                         [widget](const QString &aText) { widget->setWindowTitle(aText); }};
+    return Property(u"Caption"_s, widget, &QWidget::windowTitle, &QWidget::setWindowTitle);
 }
 
 std::optional<TTextProperty> HintProperty(QObject &aComponent)
@@ -86,8 +89,7 @@ std::optional<TTextProperty> HintProperty(QObject &aComponent)
             [action](const QString &aText) { action->setToolTip(aText); }};
     }
     if (auto *widget = qobject_cast<QWidget *>(&aComponent))
-        return TTextProperty{name, [widget] { return widget->toolTip(); },
-                             [widget](const QString &aText) { widget->setToolTip(aText); }};
+        return Property(name, widget, &QWidget::toolTip, &QWidget::setToolTip);
     return std::nullopt;
 }
 
@@ -167,8 +169,7 @@ void TranslateComponent(TFormTranslator &aTranslator, QWidget &aWindow, QObject 
     if (&aComponent == &aWindow) {
         main = CaptionProperty(aComponent);
     } else if (auto *edit = qobject_cast<QLineEdit *>(&aComponent)) {
-        second = TTextProperty{u"TextPrompt"_s, [edit] { return edit->placeholderText(); },
-                               [edit](const QString &aText) { edit->setPlaceholderText(aText); }};
+        second = Property(u"TextPrompt"_s, edit, &QLineEdit::placeholderText, &QLineEdit::setPlaceholderText);
     } else {
         if (!HoldsUserText(aComponent)) {
             main = TextProperty(aComponent);
