@@ -21,7 +21,9 @@ QByteArray TableBytes(const TRows &aRows, bool bWide)
     for (const auto &[id, text] : aRows) {
         table.Append();
         table.FieldByName(u"Id"_s)->SetAsString(id);
-        table.FieldByName(u"DefsString"_s)->SetAsString(text);
+        // An empty text stays NULL: the lookups read both alike.
+        if (!text.isEmpty())
+            table.FieldByName(u"DefsString"_s)->SetAsString(text);
         table.Post();
     }
     table.CommitUpdates();

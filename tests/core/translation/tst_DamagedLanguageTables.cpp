@@ -186,5 +186,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestDamagedLanguageTables)
+QTEST_GUILESS_MAIN(TestDamagedLanguageTables)
 #include "tst_DamagedLanguageTables.moc"

@@ -154,5 +154,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLingroveLookups)
+QTEST_GUILESS_MAIN(TestLingroveLookups)
 #include "tst_LingroveLookups.moc"

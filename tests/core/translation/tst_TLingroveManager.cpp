@@ -277,5 +277,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestLingroveManager)
+QTEST_GUILESS_MAIN(TestLingroveManager)
 #include "tst_TLingroveManager.moc"
