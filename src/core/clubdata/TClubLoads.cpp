@@ -24,6 +24,13 @@ QList<TClubLoadDef> MakeRegistry()
         u"SELECT * FROM Billets WHERE Vendeur = {q} AND FundRaisingName = {q} ORDER BY BilletNo"_s;
     const QString fundRaisingTickets =
         u"SELECT * FROM Billets WHERE FundRaisingName = {q} ORDER BY BilletNo"_s;
+    const QString comities =
+        u"SELECT Comities.*, Calendar.CalTitle, Calendar.CalDate FROM Comities LEFT JOIN Calendar ON "
+        u"Comities.CalID = Calendar.CalID WHERE ClubSeasonName = {q} ORDER BY Comities.ComitiesType ASC, "
+        u"Comities.ComitiesOrder ASC, Calendar.CalDate ASC, Comities.ComitiesName ASC"_s;
+    const QString comitiesMembers =
+        u"SELECT * FROM ComitiesMembers WHERE ComitiesID ={qn}ORDER BY Responsable DESC, NomComplet ASC;"_s;
+    const QString sponsors = u"SELECT * FROM Sponsorship WHERE ClubSeason = {q} ORDER BY SponsorDate"_s;
     return {
         Load(u"GetClubInfos"_s, P::Get, T::ClubInfos, u"SELECT * FROM ClubInfos"_s),
         Load(u"GetMembers"_s, P::Get, T::Members,
@@ -55,6 +62,25 @@ QList<TClubLoadDef> MakeRegistry()
              u"SELECT * FROM Turnvista WHERE FundRaisingName = {q}"_s),
         Load(u"GetInvalidEntry"_s, P::Get, T::InvalidEntry,
              u"SELECT * FROM InvalidEntry WHERE FundRaisingName = {q}"_s),
+        // Committees and their members; donations, volunteer actions and sponsorships. The
+        // member queries have always been sent without blanks around the quoted ids.
+        Load(u"GetComities"_s, P::Get, T::ComitiesCalendar, comities),
+        Load(u"GetTempMemTableComities"_s, P::TempMemTable, T::ComitiesCalendar, comities),
+        // Committees whose order is negative or empty do not count.
+        Load(u"GetLastComitiesOrder"_s, P::TempMemTable, T::ComitiesCalendar,
+             u"SELECT ComitiesOrder, ClubSeasonName FROM Comities WHERE ComitiesOrder > -1 AND "
+             u"ClubSeasonName = {q} ORDER BY ComitiesOrder"_s),
+        Load(u"GetComitiesMembers"_s, P::Get, T::ComitiesMembers, comitiesMembers),
+        Load(u"GetTempMemTableComitiesMembers"_s, P::TempMemTable, T::ComitiesMembers, comitiesMembers),
+        Load(u"GetComitiesMemberVerify"_s, P::Get, T::ComitiesMembers,
+             u"SELECT * FROM ComitiesMembers WHERE ComitiesID ={qn}AND MemberID ={qn}"_s),
+        Load(u"GetComitiesMemberColor"_s, P::Get, T::ComitiesMembers,
+             u"SELECT * FROM ComitiesMembers WHERE  MemberID ={qn}"_s),
+        Load(u"GetDonation"_s, P::Get, T::Donation, u"SELECT * FROM Donation WHERE ClubSeason = {q}"_s),
+        Load(u"GetVolunteers"_s, P::Get, T::Volunteers,
+             u"SELECT * FROM VolunteersActions WHERE ClubSeason = {q} ORDER BY VolunteersDate"_s),
+        Load(u"GetSponsor"_s, P::Get, T::Sponsor, sponsors),
+        Load(u"GetSponsorTempMemTable"_s, P::TempMemTable, T::Sponsor, sponsors),
     };
 }
 

@@ -52,6 +52,9 @@ const QList<TClubStatementDef> &TClubStatements::All()
         {u"ResetTirage"_s, u"DrawLotsPrizes"_s,
          u"UPDATE DrawLotsPrizes SET WinnerBilletID = null WHERE FundRaisingName = {q}"_s},
         {u"ResetStatistique"_s, u"Turnvista"_s, u"DELETE FROM Turnvista WHERE FundRaisingName = {q}"_s},
+        // Committees: the members of a deleted committee.
+        {u"DeleteComitiesALLMember"_s, u"ComitiesMembers"_s,
+         u"DELETE FROM ComitiesMembers WHERE ComitiesID = {n}"_s},
     };
     return all;
 }

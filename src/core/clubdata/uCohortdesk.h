@@ -155,6 +155,65 @@ public:
     void ApplyUpdateTurnvista();
     void GetInvalidEntry(const QString &aFRName, bool bIfSaveMemTable);
 
+    // --- Committees; donations, volunteer actions and sponsorships ---------------------
+    // A season's committees, joined with the title and date of their calendar activity;
+    // every opening of the committee table rebuilds ComitiesTypeList.
+    void GetComities(const QString &aClubSeason, bool bIfSaveMemTable);
+    void GetTempMemTableComities(const QString &aClubSeasonName, TMemTable &aMemTable);
+    void ApplyUpdateComities();
+    void CancelUpdateComities();
+    void InitMemTablesComities();
+    // The members of one committee; one member in one committee; one member in every
+    // committee. The three write the same cache file.
+    void GetComitiesMembers(int aComitiesID, bool bIfSaveMemTable);
+    void GetComitiesMemberVerify(int aComitiesID, int aMemberID, bool bIfSaveMemTable);
+    void GetComitiesMemberColor(int aMemberID, bool bIfSaveMemTable);
+    void GetTempMemTableComitiesMembers(int aComitiesID, TMemTable &aMemTable);
+    void ApplyUpdatecomitiesMembers();
+    void CancelUpdatecomitiesMembers();
+    void InitMemTablescomitiesMembers();
+    // Leaves a new committee of the season in insert state, after the season's last one;
+    // returns its order.
+    int AddNewComities(const QString &aClubSeasonName);
+    // "Ok" once the committee and its members are deleted on the server, or the not-found text.
+    QString DeleteComities(const QString &aClubSeasonName, int aComitiesID);
+    // The highest order of the season's committees; 0 when it has none.
+    int GetLastComitiesOrder(const QString &aClubSeasonName);
+    // Kept for its callers; it changes nothing.
+    void SetComitiesType(int aComitiesID, int aTypeIndex);
+    // Adds the member to committee aComitiesID and counts it there, or tells that the member
+    // already belongs to it and changes nothing (returns 0, 1 when added). The committee is
+    // found among the loaded committees; absent, "Comité non trouvée !" is raised first.
+    int AddNewComitiesMember(const QString &aNomComplet, const QString &aComitiesName, int aMemberID,
+                             int aComitiesID);
+    // Removes the member from committee aComitiesID, counts it out and clears the committee's
+    // responsible person when it was that member; raises when either is not found.
+    int DeleteComitiesMember(int aMemberID, int aComitiesID);
+    int DeleteComitiesALLMember(int aComitiesID);
+
+    // A season's donation requests, volunteer actions and sponsorships. The Add operations
+    // leave a new row of the season in insert state for the caller to fill and send; the Del
+    // operations answer "Ok" or the table's not-found text.
+    void GetDonation(const QString &aClubSeason, bool bIfSaveMemTable);
+    void ApplyUpdateDonation();
+    void CancelUpdateDonation();
+    void InitMemTablesDonation();
+    int AddDonation(const QString &aClubSeasonName);
+    QString DelDonation(const QString &aClubSeasonName, int aDonationID);
+    void GetVolunteers(const QString &aClubSeason, bool bIfSaveMemTable);
+    void ApplyUpdateVolunteers();
+    void CancelUpdateVolunteers();
+    void InitMemTablesVolunteers();
+    int AddVolunteers(const QString &aClubSeasonName);
+    QString DelVolunteers(const QString &aClubSeasonName, int aVolunteersID);
+    void GetSponsor(const QString &aClubSeason, bool bIfSaveMemTable);
+    void GetSponsorTempMemTable(const QString &aClubSeason, TMemTable &aMemTable);
+    void ApplyUpdateSponsor();
+    void CancelUpdateSponsor();
+    void InitMemTablesSponsor();
+    int AddSponsor(const QString &aClubSeasonName);
+    QString DelSponsor(const QString &aClubSeasonName, int aSponsorID);
+
 private:
     // The five table patterns.
     void Get(const QString &aOperation, const QVariantList &aArgs, bool bIfSaveMemTable);
