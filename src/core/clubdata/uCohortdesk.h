@@ -189,6 +189,7 @@ public:
     // Removes the member from committee aComitiesID, counts it out and clears the committee's
     // responsible person when it was that member; raises when either is not found.
     int DeleteComitiesMember(int aMemberID, int aComitiesID);
+    // Deletes every member row of the committee on the server; no table is touched. Returns 0.
     int DeleteComitiesALLMember(int aComitiesID);
 
     // A season's donation requests, volunteer actions and sponsorships. The Add operations
