@@ -159,10 +159,12 @@ int TCohortdesk::AddNewComitiesMember(const QString &aNomComplet, const QString 
     members.FieldByName(u"ComitiesID"_s)->SetAsInteger(aComitiesID);
     members.FieldByName(u"ComitiesName"_s)->SetAsString(aComitiesName);
     members.FieldByName(u"TimeStamp"_s)->SetAsDateTime(NowInWholeSeconds());
+    ApplyUpdatecomitiesMembers();
+    // Counted once the member row went through, so that a refused row leaves no count
+    // pending in the committee row.
     comities.Edit();
     TField *count = comities.FieldByName(u"ComitiesNbMember"_s);
     count->SetAsInteger(count->AsInteger() + 1);
-    ApplyUpdatecomitiesMembers();
     ApplyUpdateComities();
     GetComitiesMembers(aComitiesID, true);
     return 1;
@@ -178,13 +180,13 @@ int TCohortdesk::DeleteComitiesMember(int aMemberID, int aComitiesID)
     if (!members.Active() || !members.Locate(u"MemberID"_s, aMemberID))
         throw Exception(u"Membre non trouvée,"_s);
     const bool responsible = members.FieldByName(u"Responsable"_s)->AsBoolean();
+    members.Delete();
+    ApplyUpdatecomitiesMembers();
     comities.Edit();
     TField *count = comities.FieldByName(u"ComitiesNbMember"_s);
     count->SetAsInteger(count->AsInteger() - 1);
     if (responsible)
         comities.FieldByName(u"ComitiesResponsable"_s)->SetAsString(QString());
-    members.Delete();
-    ApplyUpdatecomitiesMembers();
     ApplyUpdateComities();
     return aComitiesID;
 }

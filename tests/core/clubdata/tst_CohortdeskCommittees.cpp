@@ -11,6 +11,7 @@
 #include "platform/ui/TScriptedPrompts.h"
 #include "tests/support/TLocalClubServer.h"
 #include "testserver/TDemoClub.h"
+#include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
 #include "testserver/TSql.h"
 
@@ -150,6 +151,8 @@ private slots:
     void removedMemberIsCountedOut();
     void memberOperationsRefuseWhatIsNotThere_data();
     void memberOperationsRefuseWhatIsNotThere();
+    void refusedMemberRowLeavesNoCountPending_data();
+    void refusedMemberRowLeavesNoCountPending();
     void committeeTypesAfterServerAndCacheLoads();
     void cacheNamesDifferingInCaseAreOneFile_data();
     void cacheNamesDifferingInCaseAreOneFile();
@@ -183,6 +186,7 @@ void tst_CohortdeskCommittees::initTestCase()
 void tst_CohortdeskCommittees::init()
 {
     FServer.Seed(u"demo"_s, u"demo"_s);
+    FServer.Faults().ClearAll();
     {
         QSqlDatabase db = Db();
         ArrangeSeason(db);
@@ -504,6 +508,31 @@ void tst_CohortdeskCommittees::memberOperationsRefuseWhatIsNotThere()
     QCOMPARE(Scalar(u"SELECT SUM(ComitiesNbMember) FROM Comities"_s).toInt(), 4);
     QCOMPARE(Scalar(u"SELECT COUNT(*) FROM ComitiesMembers"_s).toInt(), 4);
     QVERIFY(FPrompts->Records().isEmpty());
+}
+
+void tst_CohortdeskCommittees::refusedMemberRowLeavesNoCountPending_data()
+{
+    QTest::addColumn<TCall>("call");
+    QTest::newRow("add") << TCall(
+        [](TCohortdesk &m) { m.AddNewComitiesMember(u"Hugo Lavoie"_s, u"Finances"_s, 8, 7); });
+    QTest::newRow("remove") << TCall([](TCohortdesk &m) { m.DeleteComitiesMember(1, 7); });
+}
+
+void tst_CohortdeskCommittees::refusedMemberRowLeavesNoCountPending()
+{
+    QFETCH(TCall, call);
+    TMemTable &comities = *Module().FDMemTableComitiesCalendar;
+    Module().GetComities(Season, false);
+    FServer.Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
+
+    QVERIFY_THROWS_EXCEPTION(Exception, call(Module()));
+
+    // The committee row is as loaded: a later send of the committees carries no count.
+    QCOMPARE(comities.State(), TDataSetState::Browse);
+    QCOMPARE(comities.ChangeCount(), 0);
+    QCOMPARE(comities.FieldByName(u"ComitiesNbMember"_s)->AsInteger(), 3);
+    QCOMPARE(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 1);
+    QCOMPARE(Scalar(u"SELECT ComitiesNbMember FROM Comities WHERE ComitiesID = 7"_s).toInt(), 3);
 }
 
 void tst_CohortdeskCommittees::committeeTypesAfterServerAndCacheLoads()
