@@ -402,7 +402,51 @@ void TCohortdesk::GetBilletsSQLMemTable(const QString &aSQL, TMemTable &aMemTabl
 
 void TCohortdesk::ApplyUpdateBillets()
 {
-    ApplyUpdate(TClubTable::Billets);
+    TMemTable &tickets = *FDMemTableBillets;
+    // A sale being posted now was never sent, whatever an earlier sale of its number became.
+    std::optional<TSoldTicket> posting;
+    if (tickets.State() == TDataSetState::Insert)
+        posting = TSoldTicket{tickets.FieldByName(u"FundRaisingName"_s)->AsString(),
+                              tickets.FieldByName(u"BilletNo"_s)->AsInteger()};
+    if (tickets.State() == TDataSetState::Edit || tickets.State() == TDataSetState::Insert)
+        tickets.Post();
+    std::unique_ptr<TMemTable> changes = tickets.Delta();
+    QList<std::pair<TSoldTicket, int>> stored; // sales the server holds already, with their keys
+    QList<TSoldTicket> sent;
+    // Backwards, so that dropping a row leaves the rows still to be seen where they are.
+    for (int recNo = changes->RecordCount(); recNo >= 1; --recNo) {
+        changes->SetRecNo(recNo);
+        if (changes->UpdateStatus() != TUpdateStatus::Inserted)
+            continue;
+        const TSoldTicket sale{changes->FieldByName(u"FundRaisingName"_s)->AsString(),
+                               changes->FieldByName(u"BilletNo"_s)->AsInteger()};
+        if (sale != posting && FUnconfirmedSales.contains(sale)) {
+            if (const std::optional<int> key = SoldTicketKey(sale)) {
+                stored.append({sale, *key});
+                changes->Delete();
+                continue;
+            }
+        }
+        sent.prepend(sale);
+    }
+    try {
+        if (stored.isEmpty())
+            Client().ApplyFDMTDelta(TClubTables::Def(TClubTable::Billets).ApplyName, tickets);
+        else if (changes->RecordCount() > 0)
+            Client().ApplyFDMTDelta(TClubTables::Def(TClubTable::Billets).ApplyName, *changes);
+    } catch (...) {
+        for (const TSoldTicket &sale : std::as_const(sent)) {
+            if (!FUnconfirmedSales.contains(sale))
+                FUnconfirmedSales.append(sale);
+        }
+        throw;
+    }
+    tickets.CommitUpdates();
+    FUnconfirmedSales.clear();
+    for (const auto &[sale, key] : std::as_const(stored))
+        KeepTicketKey(sale, key);
+    for (const TSoldTicket &sale : std::as_const(sent))
+        ReadBackTicketKey(sale);
 }
 
 void TCohortdesk::InitMemTableBillets()
@@ -545,8 +589,63 @@ int TCohortdesk::CountEnteredTickets() const
     return copy.RecordCount();
 }
 
+std::optional<int> TCohortdesk::SoldTicketKey(const TSoldTicket &aTicket)
+{
+    TMemTable answer;
+    TempMemTable(u"GetSoldTicketKey"_s, {aTicket.FundRaisingName, aTicket.BilletNo}, answer);
+    answer.First();
+    if (answer.Eof() || answer.FieldByName(u"BilletID"_s)->IsNull())
+        return std::nullopt;
+    return answer.FieldByName(u"BilletID"_s)->AsInteger();
+}
+
+// Only right after a send, when the change log is empty: the key is written as the row's
+// stored value, not as a change of this station.
+void TCohortdesk::KeepTicketKey(const TSoldTicket &aTicket, int aKey)
+{
+    TMemTable &tickets = *FDMemTableBillets;
+    const auto isTheSale = [&] {
+        return tickets.Locate(u"BilletNo"_s, aTicket.BilletNo) &&
+               tickets.FieldByName(u"FundRaisingName"_s)->AsString() == aTicket.FundRaisingName &&
+               tickets.FieldByName(u"BilletID"_s)->IsNull();
+    };
+    bool found = isTheSale();
+    // A window's filter may hide the row just sold; it is set again as it was.
+    const bool hidden = !found && tickets.Filtered();
+    if (hidden) {
+        tickets.SetFiltered(false);
+        found = isTheSale();
+    }
+    if (found) {
+        tickets.Edit();
+        tickets.FieldByName(u"BilletID"_s)->SetAsInteger(aKey);
+        tickets.Post();
+        tickets.CommitUpdates();
+    }
+    if (hidden)
+        tickets.SetFiltered(true);
+}
+
+void TCohortdesk::ReadBackTicketKey(const TSoldTicket &aTicket)
+{
+    try {
+        if (const std::optional<int> key = SoldTicketKey(aTicket))
+            KeepTicketKey(aTicket, *key);
+    } catch (const Exception &) {
+        // The sale is stored: a failed read leaves the key unknown, and the erase of that
+        // ticket's entry reads it again before it changes anything.
+    }
+}
+
 int TCohortdesk::EraseEntry(int aBilletNo, bool aEconoBandwidth)
 {
+    TMemTable &tickets = *FDMemTableBillets;
+    if (tickets.Locate(u"BilletNo"_s, aBilletNo) && tickets.FieldByName(u"BilletID"_s)->IsNull() &&
+        tickets.ChangeCount() == 0) {
+        const TSoldTicket sale{tickets.FieldByName(u"FundRaisingName"_s)->AsString(), aBilletNo};
+        if (const std::optional<int> key = SoldTicketKey(sale))
+            KeepTicketKey(sale, *key);
+    }
     if (FDMemTableBillets->Locate(u"BilletNo"_s, aBilletNo)) {
         FDMemTableBillets->Edit();
         FDMemTableBillets->FieldByName(u"DoorId"_s)->Clear();
@@ -560,9 +659,15 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
                                 const QString &aTelephone, const QString &aEmail, const QString &aVendeur)
 {
     const QString fundRaising = uINIOperation::CurrentFundRaising;
-    // The door program loads no fund raising otherwise; the sale needs its prices.
-    if (!FDMemTableFundRaising->Active())
-        GetFundRaising(false);
+    // The door program loads no fund raising otherwise; the sale needs its prices, but
+    // goes through without them, as for a fund raising that is not found.
+    if (!FDMemTableFundRaising->Active()) {
+        try {
+            GetFundRaising(false);
+        } catch (const Exception &) {
+            // Left closed: the prices stay 0, and the next sale tries the load again.
+        }
+    }
     int priceWithTaxes = 0;
     double priceWithoutTaxes = 0;
     if (FDMemTableFundRaising->Active() && FDMemTableFundRaising->Locate(u"FundRaisingName"_s, fundRaising)) {
