@@ -19,8 +19,10 @@
 #include "testserver/TRequestLog.h"
 
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -101,6 +103,9 @@ private slots:
     void datasetQueryTextArrivesUnchanged();
     void datasetStreamFormats();
     void datasetQueryCannotWrite();
+    void datasetDatesAreTheStoredWallClock_data();
+    void datasetDatesAreTheStoredWallClock();
+    void ticketLookupsUseAnIndex();
 
     void changeSetInsertsUpdatesDeletes();
     void changeSetLoggedRows();
@@ -353,6 +358,66 @@ void tst_ClubTestServer::datasetQueryCannotWrite()
     QCOMPARE(ScalarInt(FServer.Database(u"demo"_s), u"SELECT COUNT(*) FROM Billets"_s), 300);
     // The connection is usable for writes afterwards.
     QCOMPARE(Clients().Service.SetEntry(Fr, 50, 1, false), 31);
+}
+
+void tst_ClubTestServer::datasetDatesAreTheStoredWallClock_data()
+{
+    QTest::addColumn<QByteArray>("zone"); // the server process's TZ; empty: unset
+    QTest::newRow("TZ unset") << QByteArray();
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("Montréal") << QByteArray("America/Toronto");
+    QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata");
+}
+
+void tst_ClubTestServer::datasetDatesAreTheStoredWallClock()
+{
+    QFETCH(QByteArray, zone);
+    const QByteArray before = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    if (zone.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    // An entry inside the spring-forward gap of Eastern time, a sale in its repeated
+    // autumn hour and a time of day alone: each is answered as the club stored it.
+    QSqlQuery(FServer.Database(u"demo"_s))
+        .exec(u"UPDATE Billets SET DoorTime = '2026-03-08T02:30:00', VenduDate = '2025-11-02T01:30:15.250', "
+              u"TalonRemisDate = '1899-12-30T22:23:38' WHERE BilletNo = 271"_s);
+
+    const QByteArray stream = Clients().Service.GetFDDataset(
+        u"BILLETS"_s,
+        u"SELECT BilletNo, DoorTime, VenduDate, TalonRemisDate FROM Billets WHERE BilletNo = 271"_s,
+        u"FireDAC-JSON"_s);
+
+    QVERIFY2(stream.contains(R"("DoorTime":"20260308T023000")"), stream.constData());
+    QVERIFY2(stream.contains(R"("VenduDate":"20251102T013015.250")"), stream.constData());
+    QVERIFY2(stream.contains(R"("TalonRemisDate":"18991230T222338")"), stream.constData());
+}
+
+void tst_ClubTestServer::ticketLookupsUseAnIndex()
+{
+    // A door's scan and sale, and the loads of the door, draw and statistics windows.
+    const QStringList lookups{
+        u"SELECT BilletID FROM Billets WHERE FundRaisingName = 'x' AND BilletNo = 1"_s,
+        u"SELECT * FROM Billets WHERE FundRaisingName = 'x' AND Vendu = 1"_s,
+        u"SELECT * FROM DrawLotsPrizes WHERE FundRaisingName = 'x' ORDER BY PrizeNo"_s,
+        u"SELECT * FROM Turnvista WHERE FundRaisingName = 'x'"_s,
+        u"SELECT * FROM InvalidEntry WHERE FundRaisingName = 'x'"_s,
+    };
+    QSqlQuery plan(FServer.Database(u"demo"_s));
+    for (const QString &lookup : lookups) {
+        QVERIFY(plan.exec(u"EXPLAIN QUERY PLAN "_s + lookup));
+        QVERIFY(plan.next());
+        QVERIFY2(plan.value(3).toString().startsWith(u"SEARCH"_s), qPrintable(lookup)); // not "SCAN"
+    }
 }
 
 void tst_ClubTestServer::changeSetInsertsUpdatesDeletes()
