@@ -113,6 +113,7 @@ private slots:
     void doorSaleWhenTheFundRaisingsCannotBeLoaded();
     void doorSaleTakesTheServersKey_data();
     void doorSaleTakesTheServersKey();
+    void entryEraseReadsAKeyTheSaleCouldNotRead();
     void saleWhoseSendFailedIsSentOnce_data();
     void saleWhoseSendFailedIsSentOnce();
     void resetsSendTheirStatements_data();
@@ -843,6 +844,33 @@ void tst_TCohortdesk::doorSaleTakesTheServersKey()
     QCOMPARE(sent.ChangeRows.size(), 1);
     QCOMPARE(sent.ChangeRows[0].Current.value(u"BilletNo"_s).toInt(), 302);
     QCOMPARE(tickets.ChangeCount(), 0);
+}
+
+void tst_TCohortdesk::entryEraseReadsAKeyTheSaleCouldNotRead()
+{
+    uINIOperation::DoorID = 2;
+    LoadSoldTickets();
+    Module().GetFundRaising(false);
+    FServer.Faults().Set(u"GetFDDataset"_s, TFault{TFault::TKind::ServerError, 0, 1});
+    TMemTable &tickets = *Module().FDMemTableBillets;
+
+    // The sale is stored; only the reading of its key failed, and nothing is shown for it.
+    QCOMPARE(
+        Module().AddTicketEntry(301, u"Jean D'Arc"_s, QString(), QString(), QString(), u"Bruno Gagnon"_s),
+        31);
+    QVERIFY(tickets.Locate(u"BilletNo"_s, 301));
+    QVERIFY(tickets.FieldByName(u"BilletID"_s)->IsNull());
+    QCOMPARE(tickets.ChangeCount(), 0);
+
+    QCOMPARE(Module().EraseEntry(301, false), 30);
+
+    const QSqlDatabase db = FServer.Database(u"demo"_s);
+    QCOMPARE(
+        TSql::Scalar(db, u"SELECT COUNT(*) FROM Billets WHERE BilletNo = 301 AND DoorID IS NULL"_s).toInt(),
+        1);
+    QCOMPARE(FServer.Log().Last(u"ApplyFDDatasetDelta"_s).Status, 204);
+    QCOMPARE(tickets.ChangeCount(), 0);
+    QVERIFY(FPrompts->Records().isEmpty());
 }
 
 void tst_TCohortdesk::saleWhoseSendFailedIsSentOnce_data()
