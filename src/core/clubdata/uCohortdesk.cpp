@@ -12,6 +12,7 @@
 #include "platform/memtable/TMemTable.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -411,7 +412,8 @@ void TCohortdesk::ApplyUpdateBillets()
     if (tickets.State() == TDataSetState::Edit || tickets.State() == TDataSetState::Insert)
         tickets.Post();
     std::unique_ptr<TMemTable> changes = tickets.Delta();
-    QList<std::pair<TSoldTicket, int>> stored; // sales the server holds already, with their keys
+    // Sales the server holds already, with its rows of them.
+    std::vector<std::pair<TSoldTicket, std::unique_ptr<TMemTable>>> stored;
     QList<TSoldTicket> sent;
     // Backwards, so that dropping a row leaves the rows still to be seen where they are.
     for (int recNo = changes->RecordCount(); recNo >= 1; --recNo) {
@@ -421,8 +423,8 @@ void TCohortdesk::ApplyUpdateBillets()
         const TSoldTicket sale{changes->FieldByName(u"FundRaisingName"_s)->AsString(),
                                changes->FieldByName(u"BilletNo"_s)->AsInteger()};
         if (sale != posting && FUnconfirmedSales.contains(sale)) {
-            if (const std::optional<int> key = SoldTicketKey(sale)) {
-                stored.append({sale, *key});
+            if (std::unique_ptr<TMemTable> row = SoldTicketOnServer(sale)) {
+                stored.emplace_back(sale, std::move(row));
                 changes->Delete();
                 continue;
             }
@@ -430,7 +432,7 @@ void TCohortdesk::ApplyUpdateBillets()
         sent.prepend(sale);
     }
     try {
-        if (stored.isEmpty())
+        if (stored.empty())
             Client().ApplyFDMTDelta(TClubTables::Def(TClubTable::Billets).ApplyName, tickets);
         else if (changes->RecordCount() > 0)
             Client().ApplyFDMTDelta(TClubTables::Def(TClubTable::Billets).ApplyName, *changes);
@@ -443,10 +445,10 @@ void TCohortdesk::ApplyUpdateBillets()
     }
     tickets.CommitUpdates();
     FUnconfirmedSales.clear();
-    for (const auto &[sale, key] : std::as_const(stored))
-        KeepTicketKey(sale, key);
+    for (const auto &[sale, row] : stored)
+        ReadBackTicket(sale, row.get());
     for (const TSoldTicket &sale : std::as_const(sent))
-        ReadBackTicketKey(sale);
+        ReadBackTicket(sale, nullptr);
 }
 
 void TCohortdesk::InitMemTableBillets()
@@ -589,19 +591,19 @@ int TCohortdesk::CountEnteredTickets() const
     return copy.RecordCount();
 }
 
-std::optional<int> TCohortdesk::SoldTicketKey(const TSoldTicket &aTicket)
+std::unique_ptr<TMemTable> TCohortdesk::SoldTicketOnServer(const TSoldTicket &aTicket)
 {
-    TMemTable answer;
-    TempMemTable(u"GetSoldTicketKey"_s, {aTicket.FundRaisingName, aTicket.BilletNo}, answer);
-    answer.First();
-    if (answer.Eof() || answer.FieldByName(u"BilletID"_s)->IsNull())
-        return std::nullopt;
-    return answer.FieldByName(u"BilletID"_s)->AsInteger();
+    auto answer = std::make_unique<TMemTable>();
+    TempMemTable(u"GetSoldTicket"_s, {aTicket.FundRaisingName, aTicket.BilletNo}, *answer);
+    answer->First();
+    if (answer->Eof())
+        return nullptr;
+    return answer;
 }
 
-// Only right after a send, when the change log is empty: the key is written as the row's
-// stored value, not as a change of this station.
-void TCohortdesk::KeepTicketKey(const TSoldTicket &aTicket, int aKey)
+// Only right after a send, when the change log is empty: the server's values are written
+// as the row's stored values, not as changes of this station.
+void TCohortdesk::KeepServerRow(const TSoldTicket &aTicket, const TMemTable &aServerRow)
 {
     TMemTable &tickets = *FDMemTableBillets;
     const auto isTheSale = [&] {
@@ -616,23 +618,39 @@ void TCohortdesk::KeepTicketKey(const TSoldTicket &aTicket, int aKey)
         tickets.SetFiltered(false);
         found = isTheSale();
     }
-    if (found) {
-        tickets.Edit();
-        tickets.FieldByName(u"BilletID"_s)->SetAsInteger(aKey);
-        tickets.Post();
-        tickets.CommitUpdates();
+    const auto refilter = qScopeGuard([&] {
+        if (hidden)
+            tickets.SetFiltered(true);
+    });
+    if (!found)
+        return;
+    tickets.Edit();
+    try {
+        for (const TField *served : aServerRow.Fields()) {
+            TField *local = tickets.FindField(served->FieldName());
+            if (served->Kind() == TFieldKind::Data && local && local->Kind() == TFieldKind::Data)
+                local->SetAsVariant(served->AsVariant());
+        }
+    } catch (...) {
+        tickets.Cancel();
+        throw;
     }
-    if (hidden)
-        tickets.SetFiltered(true);
+    tickets.Post();
+    tickets.CommitUpdates();
 }
 
-void TCohortdesk::ReadBackTicketKey(const TSoldTicket &aTicket)
+void TCohortdesk::ReadBackTicket(const TSoldTicket &aTicket, const TMemTable *aServerRow)
 {
     try {
-        if (const std::optional<int> key = SoldTicketKey(aTicket))
-            KeepTicketKey(aTicket, *key);
+        std::unique_ptr<TMemTable> read;
+        if (!aServerRow) {
+            read = SoldTicketOnServer(aTicket);
+            aServerRow = read.get();
+        }
+        if (aServerRow)
+            KeepServerRow(aTicket, *aServerRow);
     } catch (const Exception &) {
-        // The sale is stored: a failed read leaves the key unknown, and the erase of that
+        // The sale is stored: a failed read leaves its key unknown, and the erase of that
         // ticket's entry reads it again before it changes anything.
     }
 }
@@ -643,8 +661,8 @@ int TCohortdesk::EraseEntry(int aBilletNo, bool aEconoBandwidth)
     if (tickets.Locate(u"BilletNo"_s, aBilletNo) && tickets.FieldByName(u"BilletID"_s)->IsNull() &&
         tickets.ChangeCount() == 0) {
         const TSoldTicket sale{tickets.FieldByName(u"FundRaisingName"_s)->AsString(), aBilletNo};
-        if (const std::optional<int> key = SoldTicketKey(sale))
-            KeepTicketKey(sale, *key);
+        if (const std::unique_ptr<TMemTable> row = SoldTicketOnServer(sale))
+            KeepServerRow(sale, *row);
     }
     if (FDMemTableBillets->Locate(u"BilletNo"_s, aBilletNo)) {
         FDMemTableBillets->Edit();

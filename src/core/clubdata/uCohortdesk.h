@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QDate;
@@ -109,7 +110,7 @@ public:
     // Sends the tickets' changes. A sale that an earlier failed send carried is first looked
     // for on the server, which may have stored it before the answer was lost: when the
     // server holds that ticket sold, the sale is not sent again. Every sale sent or found
-    // stored then takes the key the server gave it.
+    // stored is then read back, so that its row on this station has the server's key.
     void ApplyUpdateBillets();
     void InitMemTableBillets();
     // Every ticket of the fund raisings held from one date to another, both included; no file.
@@ -190,9 +191,11 @@ private:
         int BilletNo = 0;
         bool operator==(const TSoldTicket &) const = default;
     };
-    std::optional<int> SoldTicketKey(const TSoldTicket &aTicket);
-    void KeepTicketKey(const TSoldTicket &aTicket, int aKey);
-    void ReadBackTicketKey(const TSoldTicket &aTicket);
+    // The server's row of that ticket when it holds it sold; nullptr otherwise.
+    std::unique_ptr<TMemTable> SoldTicketOnServer(const TSoldTicket &aTicket);
+    void KeepServerRow(const TSoldTicket &aTicket, const TMemTable &aServerRow);
+    // After a send: aServerRow, or the row read from the server when it is nullptr.
+    void ReadBackTicket(const TSoldTicket &aTicket, const TMemTable *aServerRow);
     void CreateTables();
     void CalcDonationFields(TMemTable &aTable);
     void ComitiesCalendarAfterOpen(TMemTable &aTable);

@@ -824,7 +824,7 @@ void tst_TCohortdesk::doorSaleTakesTheServersKey()
     const int key = TSql::Scalar(db, u"SELECT BilletID FROM Billets WHERE BilletNo = 301"_s).toInt();
     QVERIFY(key > 300);
     QCOMPARE(FServer.Log().Last(u"GetFDDataset"_s).Parameters.value(u"sqlQry"_s).toString(),
-             u"SELECT BilletID FROM Billets WHERE FundRaisingName = 'Souper d''automne 2025' AND BilletNo = "
+             u"SELECT * FROM Billets WHERE FundRaisingName = 'Souper d''automne 2025' AND BilletNo = "
              u"301 AND Vendu = 1"_s);
     QCOMPARE(tickets.Filter(), filter);
     QCOMPARE(tickets.Filtered(), !filter.isEmpty());
