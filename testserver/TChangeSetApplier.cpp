@@ -64,6 +64,24 @@ std::optional<qlonglong> KeyValue(const QVariant &aValue)
     return ok ? std::optional<qlonglong>(n) : std::nullopt;
 }
 
+int ColumnIndex(const TDatasetImage &aImage, const QString &aName)
+{
+    for (int i = 0; i < aImage.Columns.size(); ++i)
+        if (aImage.Columns[i].Name.compare(aName, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// A database refuses nothing when an update or a delete finds no row; the club server
+// does, so that a client never believes a change it holds was stored.
+EServiceFault RowNotFound(const TEntityClass &aTable, const QString &aChange, qlonglong aKey)
+{
+    return EServiceFault(409, QStringLiteral("RowNotFound"),
+                         QStringLiteral("A %1 row of %2 was not found: no row has %3 = %4")
+                             .arg(aChange, aTable.Table(), aTable.Key())
+                             .arg(aKey));
+}
+
 } // namespace
 
 TDatasetImage TChangeSetApplier::DecodeBase64(const QByteArray &aText)
@@ -156,6 +174,9 @@ void TChangeSetApplier::Insert(QSqlDatabase &aDb, const TEntityClass &aTable, co
                                const QList<int> &aColumns, const TStoredRow &aRow)
 {
     const QVariantList &values = aRow.Current.isEmpty() ? aRow.Original : aRow.Current;
+    if (aTable.Table().compare(QStringLiteral("Billets"), Qt::CaseInsensitive) == 0 &&
+        SellExistingTicket(aDb, aTable, aImage, aColumns, values))
+        return;
     QStringList names, marks;
     QVariantList binds;
     for (int i : aColumns) {
@@ -196,11 +217,13 @@ void TChangeSetApplier::Update(QSqlDatabase &aDb, const TEntityClass &aTable, co
     if (sets.isEmpty())
         return;
     binds.append(*key);
-    TSql::Exec(
+    const QSqlQuery q = TSql::Exec(
         aDb,
         QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
             .arg(TSql::Quote(aTable.Table()), sets.join(QStringLiteral(", ")), TSql::Quote(aTable.Key())),
         binds);
+    if (q.numRowsAffected() == 0)
+        throw RowNotFound(aTable, QStringLiteral("modified"), *key);
 }
 
 void TChangeSetApplier::Delete(QSqlDatabase &aDb, const TEntityClass &aTable, int aKey,
@@ -209,8 +232,51 @@ void TChangeSetApplier::Delete(QSqlDatabase &aDb, const TEntityClass &aTable, in
     const auto key = KeyValue(At(aRow.Original, aKey));
     if (!key)
         throw Invalid(QStringLiteral("A deleted row has no key"));
+    const QSqlQuery q = TSql::Exec(aDb,
+                                   QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                                       .arg(TSql::Quote(aTable.Table()), TSql::Quote(aTable.Key())),
+                                   {*key});
+    if (q.numRowsAffected() == 0)
+        throw RowNotFound(aTable, QStringLiteral("deleted"), *key);
+}
+
+bool TChangeSetApplier::SellExistingTicket(QSqlDatabase &aDb, const TEntityClass &aTable,
+                                           const TDatasetImage &aImage, const QList<int> &aColumns,
+                                           const QVariantList &aValues)
+{
+    const QVariant fundRaising = At(aValues, ColumnIndex(aImage, QStringLiteral("FundRaisingName")));
+    const QVariant billetNo = At(aValues, ColumnIndex(aImage, QStringLiteral("BilletNo")));
+    if (fundRaising.isNull() || billetNo.isNull())
+        return false;
+    QSqlQuery existing =
+        TSql::Exec(aDb,
+                   QStringLiteral("SELECT BilletID, Vendu FROM Billets WHERE FundRaisingName = ? "
+                                  "AND BilletNo = ? ORDER BY BilletID LIMIT 1"),
+                   {fundRaising, billetNo});
+    if (!existing.next())
+        return false;
+    const qlonglong billetID = existing.value(0).toLongLong();
+    const bool sold = existing.value(1).toInt() == 1;
+    existing.finish();
+    if (sold)
+        throw EServiceFault(409, QStringLiteral("TicketSold"),
+                            QStringLiteral("Ticket %1 of \"%2\" is already sold")
+                                .arg(billetNo.toString(), fundRaising.toString()));
+    // The ticket was distributed and not sold yet: the inserted row is its sale, so it
+    // takes the row's place with the values it carries and the ticket keeps its key.
+    QStringList sets;
+    QVariantList binds;
+    for (int i : aColumns) {
+        const TEntityColumn *c = aTable.Column(aImage.Columns[i].Name);
+        if (c->bNoUpdate)
+            continue;
+        sets.append(TSql::Quote(c->Name) + QStringLiteral(" = ?"));
+        binds.append(TColumnValues::ToStored(c->Type, At(aValues, i)));
+    }
+    binds.append(billetID);
     TSql::Exec(aDb,
-               QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
-                   .arg(TSql::Quote(aTable.Table()), TSql::Quote(aTable.Key())),
-               {*key});
+               QStringLiteral("UPDATE Billets SET %1 WHERE %2 = ?")
+                   .arg(sets.join(QStringLiteral(", ")), TSql::Quote(aTable.Key())),
+               binds);
+    return true;
 }

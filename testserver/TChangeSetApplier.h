@@ -13,7 +13,10 @@ class TEntityClass;
 // Applies a change set of a client to a club table: inserted rows are inserted, modified
 // rows update the columns that changed, deleted rows are deleted, each found by the table's
 // key in its original value; all in one transaction, so a change set that fails changes
-// nothing. Columns the table does not have (lookup or joined columns) are left out.
+// nothing. A modified or deleted row that no stored row matches fails the change set (409
+// "RowNotFound"), as does an inserted ticket whose number is sold already for its fund
+// raising (409 "TicketSold"); an inserted ticket whose number exists unsold becomes the sale
+// of that row. Columns the table does not have (lookup or joined columns) are left out.
 class TChangeSetApplier
 {
 public:
@@ -35,4 +38,8 @@ private:
     static void Update(QSqlDatabase &aDb, const TEntityClass &aTable, const TDatasetImage &aImage,
                        const QList<int> &aColumns, int aKey, const TStoredRow &aRow);
     static void Delete(QSqlDatabase &aDb, const TEntityClass &aTable, int aKey, const TStoredRow &aRow);
+    // An inserted ticket whose number its fund raising already has: the sale of that row when
+    // it is unsold (true, the row updated), refused when it is sold; false when it is new.
+    static bool SellExistingTicket(QSqlDatabase &aDb, const TEntityClass &aTable, const TDatasetImage &aImage,
+                                   const QList<int> &aColumns, const QVariantList &aValues);
 };

@@ -17,6 +17,17 @@ bool IsServerTable(const TEntityClass &aClass)
     return aClass.ClassName() == QLatin1String("TVersionInfo");
 }
 
+// The columns the programs' queries and the door calls look tickets, prizes, samples and
+// refused entries up by: without them every scan reads the whole ticket table.
+const char *const Indexes[] = {
+    "CREATE INDEX IF NOT EXISTS BilletsByNumber ON Billets (FundRaisingName, BilletNo)",
+    "CREATE INDEX IF NOT EXISTS BilletsByMember ON Billets (MemberID)",
+    "CREATE INDEX IF NOT EXISTS DrawLotsPrizesByFundRaising ON DrawLotsPrizes (FundRaisingName, PrizeNo)",
+    "CREATE INDEX IF NOT EXISTS TurnvistaByFundRaising ON Turnvista (FundRaisingName)",
+    "CREATE INDEX IF NOT EXISTS InvalidEntryByFundRaising ON InvalidEntry (FundRaisingName, BilletNo)",
+    "CREATE INDEX IF NOT EXISTS MembersByName ON Members (NomComplet)",
+};
+
 } // namespace
 
 void TClubServer::Register(TTestServer &aServer)
@@ -25,6 +36,8 @@ void TClubServer::Register(TTestServer &aServer)
         for (const TEntityClass &cls : TEntitySchema::Classes(TBuildProfile::Full))
             if (cls.IsEntity() && !IsServerTable(cls))
                 TSql::Exec(aDb, cls.CreateTableSql());
+        for (const char *index : Indexes)
+            TSql::Exec(aDb, QString::fromLatin1(index));
     });
     aServer.Tenants().AddSharedInitializer([](QSqlDatabase &aDb) {
         for (const TEntityClass &cls : TEntitySchema::Classes(TBuildProfile::Full))

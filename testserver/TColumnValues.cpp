@@ -1,6 +1,41 @@
 #include "testserver/TColumnValues.h"
 
 #include <QDateTime>
+#include <algorithm>
+
+namespace {
+
+// The digits of aText from aFrom, aCount of them; -1 when one is not a digit.
+int Digits(QStringView aText, qsizetype aFrom, int aCount)
+{
+    int value = 0;
+    for (qsizetype i = aFrom; i < aFrom + aCount; ++i) {
+        const char16_t c = aText[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+// "YYYY-MM-DDTHH:NN:SS" or "YYYY-MM-DDTHH:NN:SS.ZZZ", as FormatDateTime writes them.
+QDateTime StoredForm(QStringView aText)
+{
+    if ((aText.size() != 19 && aText.size() != 23) || aText[4] != u'-' || aText[7] != u'-' ||
+        aText[10] != u'T' || aText[13] != u':' || aText[16] != u':' ||
+        (aText.size() == 23 && aText[19] != u'.'))
+        return {};
+    const int year = Digits(aText, 0, 4), month = Digits(aText, 5, 2), day = Digits(aText, 8, 2);
+    const int hour = Digits(aText, 11, 2), minute = Digits(aText, 14, 2), second = Digits(aText, 17, 2);
+    const int msec = aText.size() == 23 ? Digits(aText, 20, 3) : 0;
+    if (std::min({year, month, day, hour, minute, second, msec}) < 0)
+        return {};
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second, msec);
+    return date.isValid() && time.isValid() ? QDateTime(date, time, Qt::UTC) : QDateTime();
+}
+
+} // namespace
 
 QString TColumnValues::FormatDateTime(const QDateTime &aValue)
 {
@@ -95,4 +130,19 @@ QVariant TColumnValues::FromStored(TEntityType aType, const QVariant &aValue)
         return aValue.toString();
     }
     return aValue;
+}
+
+QVariant TColumnValues::DatasetDateTime(const QVariant &aValue)
+{
+    if (aValue.isNull() || !aValue.isValid())
+        return {};
+    const QString text = aValue.toString();
+    QDateTime value = StoredForm(text);
+    if (!value.isValid()) {
+        const QDateTime other = ParseDateTime(text);
+        if (!other.isValid())
+            return {};
+        value = QDateTime(other.date(), other.time(), Qt::UTC);
+    }
+    return value;
 }

@@ -21,4 +21,9 @@ public:
     // Accepts "YYYY-MM-DDTHH:NN:SS[.zzz]", the same with a space, "YYYYMMDDTHHNNSS",
     // a date alone and a time alone; an invalid QDateTime otherwise.
     static QDateTime ParseDateTime(const QString &aText);
+    // A stored date read for a dataset answer: zone-free (the wall-clock date and time, kept
+    // as UTC as the memory table keeps them), so that no cell costs a local-time conversion.
+    // The stored form is read digit by digit; any other text goes through ParseDateTime.
+    // NULL when it does not convert.
+    static QVariant DatasetDateTime(const QVariant &aValue);
 };

@@ -1,32 +1,8 @@
 #include "testserver/TDatasetCodec.h"
 
+#include "platform/memtable/TBinaryDatasetWriter.h"
+#include "platform/memtable/TJsonDatasetWriter.h"
 #include "platform/memtable/TMemTable.h"
-
-namespace {
-
-QByteArray Write(const TDatasetImage &aImage, TStorageFormat aFormat)
-{
-    TMemTable table;
-    table.SetTableName(aImage.TableName);
-    // Rows of an answer are plain rows, not changes.
-    table.SetCachedUpdates(false);
-    QList<TField *> fields;
-    for (const TFieldDef &c : aImage.Columns)
-        fields.append(table.AddField(c.Name, c.DataType, c.Size));
-    table.Open();
-    for (const TStoredRow &row : aImage.Rows) {
-        const QVariantList &values =
-            row.Status == TUpdateStatus::Unmodified || row.Current.isEmpty() ? row.Original : row.Current;
-        table.Append();
-        for (int i = 0; i < fields.size() && i < values.size(); ++i)
-            if (values[i].isValid() && !values[i].isNull())
-                fields[i]->SetAsVariant(values[i]);
-        table.Post();
-    }
-    return table.SaveToBytes(aFormat);
-}
-
-} // namespace
 
 TDatasetImage TDatasetCodec::ReadBinary(const QByteArray &aBytes)
 {
@@ -40,12 +16,14 @@ TDatasetImage TDatasetCodec::ReadBinary(const QByteArray &aBytes)
     return image;
 }
 
+// The writers take the answer's rows as they are: building a memory table of them first
+// doubled the time of a large answer for the same bytes.
 QByteArray TDatasetCodec::WriteJson(const TDatasetImage &aImage)
 {
-    return Write(aImage, TStorageFormat::Json);
+    return TJsonDatasetWriter::Write(aImage);
 }
 
 QByteArray TDatasetCodec::WriteBinary(const TDatasetImage &aImage)
 {
-    return Write(aImage, TStorageFormat::Binary);
+    return TBinaryDatasetWriter::Write(aImage);
 }

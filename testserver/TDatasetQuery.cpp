@@ -101,6 +101,8 @@ QVariant Converted(TFieldType aType, const QVariant &aValue)
 {
     if (aType == TFieldType::LargeInt)
         return aValue.isNull() ? QVariant() : QVariant(aValue.toLongLong());
+    if (aType == TFieldType::DateTime)
+        return TColumnValues::DatasetDateTime(aValue);
     return TColumnValues::FromStored(TypeOf(aType), aValue);
 }
 

@@ -19,8 +19,10 @@
 #include "testserver/TRequestLog.h"
 
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTest>
+#include <ctime>
 
 using namespace Qt::StringLiterals;
 
@@ -101,12 +103,18 @@ private slots:
     void datasetQueryTextArrivesUnchanged();
     void datasetStreamFormats();
     void datasetQueryCannotWrite();
+    void datasetDatesAreTheStoredWallClock_data();
+    void datasetDatesAreTheStoredWallClock();
+    void ticketLookupsUseAnIndex();
 
     void changeSetInsertsUpdatesDeletes();
     void changeSetLoggedRows();
     void malformedChangeSetChangesNothing_data();
     void malformedChangeSetChangesNothing();
     void failingChangeSetRollsBack();
+    void changeSetRowThatCannotBeStored_data();
+    void changeSetRowThatCannotBeStored();
+    void insertedTicketOfAnUnsoldNumberIsItsSale();
 
     void executeQryRunsOneStatement();
     void executeQryRefusesSeveralStatements();
@@ -352,6 +360,66 @@ void tst_ClubTestServer::datasetQueryCannotWrite()
     QCOMPARE(Clients().Service.SetEntry(Fr, 50, 1, false), 31);
 }
 
+void tst_ClubTestServer::datasetDatesAreTheStoredWallClock_data()
+{
+    QTest::addColumn<QByteArray>("zone"); // the server process's TZ; empty: unset
+    QTest::newRow("TZ unset") << QByteArray();
+    QTest::newRow("UTC") << QByteArray("UTC");
+    QTest::newRow("Montréal") << QByteArray("America/Toronto");
+    QTest::newRow("Kolkata") << QByteArray("Asia/Kolkata");
+}
+
+void tst_ClubTestServer::datasetDatesAreTheStoredWallClock()
+{
+    QFETCH(QByteArray, zone);
+    const QByteArray before = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const auto restore = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", before);
+        else
+            qunsetenv("TZ");
+        tzset();
+    });
+    if (zone.isEmpty())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
+    // An entry inside the spring-forward gap of Eastern time, a sale in its repeated
+    // autumn hour and a time of day alone: each is answered as the club stored it.
+    QSqlQuery(FServer.Database(u"demo"_s))
+        .exec(u"UPDATE Billets SET DoorTime = '2026-03-08T02:30:00', VenduDate = '2025-11-02T01:30:15.250', "
+              u"TalonRemisDate = '1899-12-30T22:23:38' WHERE BilletNo = 271"_s);
+
+    const QByteArray stream = Clients().Service.GetFDDataset(
+        u"BILLETS"_s,
+        u"SELECT BilletNo, DoorTime, VenduDate, TalonRemisDate FROM Billets WHERE BilletNo = 271"_s,
+        u"FireDAC-JSON"_s);
+
+    QVERIFY2(stream.contains(R"("DoorTime":"20260308T023000")"), stream.constData());
+    QVERIFY2(stream.contains(R"("VenduDate":"20251102T013015.250")"), stream.constData());
+    QVERIFY2(stream.contains(R"("TalonRemisDate":"18991230T222338")"), stream.constData());
+}
+
+void tst_ClubTestServer::ticketLookupsUseAnIndex()
+{
+    // A door's scan and sale, and the loads of the door, draw and statistics windows.
+    const QStringList lookups{
+        u"SELECT BilletID FROM Billets WHERE FundRaisingName = 'x' AND BilletNo = 1"_s,
+        u"SELECT * FROM Billets WHERE FundRaisingName = 'x' AND Vendu = 1"_s,
+        u"SELECT * FROM DrawLotsPrizes WHERE FundRaisingName = 'x' ORDER BY PrizeNo"_s,
+        u"SELECT * FROM Turnvista WHERE FundRaisingName = 'x'"_s,
+        u"SELECT * FROM InvalidEntry WHERE FundRaisingName = 'x'"_s,
+    };
+    QSqlQuery plan(FServer.Database(u"demo"_s));
+    for (const QString &lookup : lookups) {
+        QVERIFY(plan.exec(u"EXPLAIN QUERY PLAN "_s + lookup));
+        QVERIFY(plan.next());
+        QVERIFY2(plan.value(3).toString().startsWith(u"SEARCH"_s), qPrintable(lookup)); // not "SCAN"
+    }
+}
+
 void tst_ClubTestServer::changeSetInsertsUpdatesDeletes()
 {
     TMemTable prizes;
@@ -484,6 +552,107 @@ void tst_ClubTestServer::failingChangeSetRollsBack()
     QVERIFY_THROWS_EXCEPTION(
         EServerError, Clients().Service.ApplyFDDatasetDelta(
                           u"NOSUCHTABLE"_s, TBase64::Encode(prizes.Delta()->SaveToBytes()).toLatin1()));
+}
+
+void tst_ClubTestServer::changeSetRowThatCannotBeStored_data()
+{
+    QTest::addColumn<QString>("change"); // applied to the tickets 271 and 272 before the send
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message"); // {id}: the key of the row taken away
+    QTest::newRow("update of a row no longer stored")
+        << u"update 272"_s << u"RowNotFound"_s
+        << u"A modified row of Billets was not found: no row has BilletID = {id}"_s;
+    QTest::newRow("delete of a row no longer stored")
+        << u"delete 272"_s << u"RowNotFound"_s
+        << u"A deleted row of Billets was not found: no row has BilletID = {id}"_s;
+    QTest::newRow("sale of a ticket sold already")
+        << u"insert 42"_s << u"TicketSold"_s << u"Ticket 42 of \"Souper d'automne 2025\" is already sold"_s;
+}
+
+void tst_ClubTestServer::changeSetRowThatCannotBeStored()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    TMemTable tickets;
+    tickets.LoadFromBytes(Clients().Service.GetFDDataset(
+        u"Billets"_s, u"SELECT * FROM Billets WHERE BilletNo IN (271, 272) ORDER BY BilletNo"_s,
+        u"FireDAC-JSON"_s));
+    // Another station took row 272 away meanwhile.
+    QSqlDatabase db = FServer.Database(u"demo"_s);
+    const int door = ScalarInt(db, u"SELECT DoorID FROM Billets WHERE BilletNo = 271"_s);
+    const int missingID = ScalarInt(db, u"SELECT BilletID FROM Billets WHERE BilletNo = 272"_s);
+    QVERIFY(door > 0);
+    QSqlQuery(db).exec(u"DELETE FROM Billets WHERE BilletNo = 272"_s);
+    QVERIFY(tickets.Locate(u"BilletNo"_s, 271));
+    tickets.Edit();
+    tickets.FieldByName(u"DoorID"_s)->Clear();
+    tickets.Post();
+    if (change == u"insert 42") {
+        tickets.Append();
+        tickets.FieldByName(u"FundRaisingName"_s)->SetAsString(Fr);
+        tickets.FieldByName(u"BilletNo"_s)->SetAsInteger(42);
+        tickets.FieldByName(u"Vendu"_s)->SetAsInteger(1);
+        tickets.FieldByName(u"AcheteurNomComplet"_s)->SetAsString(u"Jean D'Arc"_s);
+        tickets.Post();
+    } else {
+        QVERIFY(tickets.Locate(u"BilletNo"_s, 272));
+        if (change == u"delete 272") {
+            tickets.Delete();
+        } else {
+            tickets.Edit();
+            tickets.FieldByName(u"DoorID"_s)->SetAsInteger(3);
+            tickets.Post();
+        }
+    }
+
+    try {
+        Clients().Service.ApplyFDDatasetDelta(u"BILLETS"_s,
+                                              TBase64::Encode(tickets.Delta()->SaveToBytes()).toLatin1());
+        QFAIL("the change set was accepted");
+    } catch (const EServerError &e) {
+        QCOMPARE(e.Status(), 409);
+        QCOMPARE(e.Code(), code);
+        QCOMPARE(e.Message(), QString(message).replace(u"{id}"_s, QString::number(missingID)));
+    }
+
+    // Nothing of the change set was stored, not even its other row.
+    QCOMPARE(ScalarInt(db, u"SELECT DoorID FROM Billets WHERE BilletNo = 271"_s), door);
+    QCOMPARE(ScalarInt(db, u"SELECT COUNT(*) FROM Billets"_s), 299);
+    QCOMPARE(ScalarInt(db, u"SELECT COUNT(*) FROM Billets WHERE BilletNo = 42"_s), 1);
+    QCOMPARE(ScalarInt(db, u"SELECT COUNT(*) FROM Billets WHERE AcheteurNomComplet = 'Jean D''Arc'"_s), 0);
+    QCOMPARE(FServer.Log().Last(u"ApplyFDDatasetDelta"_s).Status, 409);
+}
+
+void tst_ClubTestServer::insertedTicketOfAnUnsoldNumberIsItsSale()
+{
+    QSqlDatabase db = FServer.Database(u"demo"_s);
+    const int billetID = ScalarInt(db, u"SELECT BilletID FROM Billets WHERE BilletNo = 5"_s);
+    TMemTable tickets;
+    tickets.LoadFromBytes(Clients().Service.GetFDDataset(
+        u"Billets"_s, u"SELECT * FROM Billets WHERE BilletNo = 0"_s, u"FireDAC-JSON"_s));
+    tickets.Append();
+    tickets.FieldByName(u"FundRaisingName"_s)->SetAsString(Fr);
+    tickets.FieldByName(u"BilletNo"_s)->SetAsInteger(5);
+    tickets.FieldByName(u"Vendu"_s)->SetAsInteger(1);
+    tickets.FieldByName(u"Vendeur"_s)->SetAsString(u"Bruno Gagnon"_s);
+    tickets.FieldByName(u"AcheteurNomComplet"_s)->SetAsString(u"Jean D'Arc"_s);
+    tickets.FieldByName(u"PrixAvecTx"_s)->SetAsInteger(0);
+    tickets.Post();
+
+    Clients().Service.ApplyFDDatasetDelta(u"BILLETS"_s,
+                                          TBase64::Encode(tickets.Delta()->SaveToBytes()).toLatin1());
+
+    // One row remains: the distributed ticket, with its key and the values of the sale.
+    QCOMPARE(ScalarInt(db, u"SELECT COUNT(*) FROM Billets WHERE BilletNo = 5"_s), 1);
+    QCOMPARE(ScalarInt(db, u"SELECT BilletID FROM Billets WHERE BilletNo = 5"_s), billetID);
+    QCOMPARE(ScalarInt(db, u"SELECT Vendu FROM Billets WHERE BilletNo = 5"_s), 1);
+    QCOMPARE(ScalarInt(db, u"SELECT PrixAvecTx FROM Billets WHERE BilletNo = 5"_s), 0);
+    QCOMPARE(ScalarInt(db, u"SELECT COUNT(*) FROM Billets WHERE BilletNo = 5 AND Vendeur = 'Bruno Gagnon' "
+                           "AND AcheteurNomComplet = 'Jean D''Arc' AND MemberID IS NULL"_s),
+             1);
+    QCOMPARE(ScalarInt(db, u"SELECT COUNT(*) FROM Billets"_s), 300);
+    QCOMPARE(Clients().Service.SetEntry(Fr, 5, 1, false), 31);
 }
 
 void tst_ClubTestServer::executeQryRunsOneStatement()

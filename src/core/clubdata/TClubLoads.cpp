@@ -58,6 +58,9 @@ QList<TClubLoadDef> MakeRegistry()
              u"sumSell, COALESCE(SUM(Annule),0) AS sumAnnule, COALESCE(SUM(TalonRemis),0) AS sumStub, "
              u"COALESCE(SUM(BilletPaye),0) AS sumPaid, COALESCE(SUM(Vendu),0) - COALESCE(SUM(BilletPaye),0) "
              u"AS sumToReceive FROM Billets WHERE FundRaisingName = {q} GROUP BY Vendeur"_s),
+        // One sold ticket as the server holds it, read back after a sale at the door.
+        Load(u"GetSoldTicket"_s, P::TempMemTable, T::Billets,
+             u"SELECT * FROM Billets WHERE FundRaisingName = {q} AND BilletNo = {n} AND Vendu = 1"_s),
         Load(u"GetTurnvista"_s, P::Get, T::Turnvista,
              u"SELECT * FROM Turnvista WHERE FundRaisingName = {q}"_s),
         Load(u"GetInvalidEntry"_s, P::Get, T::InvalidEntry,

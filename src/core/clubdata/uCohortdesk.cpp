@@ -12,6 +12,7 @@
 #include "platform/memtable/TMemTable.h"
 
 #include <QDateTime>
+#include <QScopeGuard>
 
 using namespace Qt::StringLiterals;
 
@@ -402,7 +403,52 @@ void TCohortdesk::GetBilletsSQLMemTable(const QString &aSQL, TMemTable &aMemTabl
 
 void TCohortdesk::ApplyUpdateBillets()
 {
-    ApplyUpdate(TClubTable::Billets);
+    TMemTable &tickets = *FDMemTableBillets;
+    // A sale being posted now was never sent, whatever an earlier sale of its number became.
+    std::optional<TSoldTicket> posting;
+    if (tickets.State() == TDataSetState::Insert)
+        posting = TSoldTicket{tickets.FieldByName(u"FundRaisingName"_s)->AsString(),
+                              tickets.FieldByName(u"BilletNo"_s)->AsInteger()};
+    if (tickets.State() == TDataSetState::Edit || tickets.State() == TDataSetState::Insert)
+        tickets.Post();
+    std::unique_ptr<TMemTable> changes = tickets.Delta();
+    // Sales the server holds already, with its rows of them.
+    std::vector<std::pair<TSoldTicket, std::unique_ptr<TMemTable>>> stored;
+    QList<TSoldTicket> sent;
+    // Backwards, so that dropping a row leaves the rows still to be seen where they are.
+    for (int recNo = changes->RecordCount(); recNo >= 1; --recNo) {
+        changes->SetRecNo(recNo);
+        if (changes->UpdateStatus() != TUpdateStatus::Inserted)
+            continue;
+        const TSoldTicket sale{changes->FieldByName(u"FundRaisingName"_s)->AsString(),
+                               changes->FieldByName(u"BilletNo"_s)->AsInteger()};
+        if (sale != posting && FUnconfirmedSales.contains(sale)) {
+            if (std::unique_ptr<TMemTable> row = SoldTicketOnServer(sale)) {
+                stored.emplace_back(sale, std::move(row));
+                changes->Delete();
+                continue;
+            }
+        }
+        sent.prepend(sale);
+    }
+    try {
+        if (stored.empty())
+            Client().ApplyFDMTDelta(TClubTables::Def(TClubTable::Billets).ApplyName, tickets);
+        else if (changes->RecordCount() > 0)
+            Client().ApplyFDMTDelta(TClubTables::Def(TClubTable::Billets).ApplyName, *changes);
+    } catch (...) {
+        for (const TSoldTicket &sale : std::as_const(sent)) {
+            if (!FUnconfirmedSales.contains(sale))
+                FUnconfirmedSales.append(sale);
+        }
+        throw;
+    }
+    tickets.CommitUpdates();
+    FUnconfirmedSales.clear();
+    for (const auto &[sale, row] : stored)
+        ReadBackTicket(sale, row.get());
+    for (const TSoldTicket &sale : std::as_const(sent))
+        ReadBackTicket(sale, nullptr);
 }
 
 void TCohortdesk::InitMemTableBillets()
@@ -545,8 +591,79 @@ int TCohortdesk::CountEnteredTickets() const
     return copy.RecordCount();
 }
 
+std::unique_ptr<TMemTable> TCohortdesk::SoldTicketOnServer(const TSoldTicket &aTicket)
+{
+    auto answer = std::make_unique<TMemTable>();
+    TempMemTable(u"GetSoldTicket"_s, {aTicket.FundRaisingName, aTicket.BilletNo}, *answer);
+    answer->First();
+    if (answer->Eof())
+        return nullptr;
+    return answer;
+}
+
+// Only right after a send, when the change log is empty: the server's values are written
+// as the row's stored values, not as changes of this station.
+void TCohortdesk::KeepServerRow(const TSoldTicket &aTicket, const TMemTable &aServerRow)
+{
+    TMemTable &tickets = *FDMemTableBillets;
+    const auto isTheSale = [&] {
+        return tickets.Locate(u"BilletNo"_s, aTicket.BilletNo) &&
+               tickets.FieldByName(u"FundRaisingName"_s)->AsString() == aTicket.FundRaisingName &&
+               tickets.FieldByName(u"BilletID"_s)->IsNull();
+    };
+    bool found = isTheSale();
+    // A window's filter may hide the row just sold; it is set again as it was.
+    const bool hidden = !found && tickets.Filtered();
+    if (hidden) {
+        tickets.SetFiltered(false);
+        found = isTheSale();
+    }
+    const auto refilter = qScopeGuard([&] {
+        if (hidden)
+            tickets.SetFiltered(true);
+    });
+    if (!found)
+        return;
+    tickets.Edit();
+    try {
+        for (const TField *served : aServerRow.Fields()) {
+            TField *local = tickets.FindField(served->FieldName());
+            if (served->Kind() == TFieldKind::Data && local && local->Kind() == TFieldKind::Data)
+                local->SetAsVariant(served->AsVariant());
+        }
+    } catch (...) {
+        tickets.Cancel();
+        throw;
+    }
+    tickets.Post();
+    tickets.CommitUpdates();
+}
+
+void TCohortdesk::ReadBackTicket(const TSoldTicket &aTicket, const TMemTable *aServerRow)
+{
+    try {
+        std::unique_ptr<TMemTable> read;
+        if (!aServerRow) {
+            read = SoldTicketOnServer(aTicket);
+            aServerRow = read.get();
+        }
+        if (aServerRow)
+            KeepServerRow(aTicket, *aServerRow);
+    } catch (const Exception &) {
+        // The sale is stored: a failed read leaves its key unknown, and the erase of that
+        // ticket's entry reads it again before it changes anything.
+    }
+}
+
 int TCohortdesk::EraseEntry(int aBilletNo, bool aEconoBandwidth)
 {
+    TMemTable &tickets = *FDMemTableBillets;
+    if (tickets.Locate(u"BilletNo"_s, aBilletNo) && tickets.FieldByName(u"BilletID"_s)->IsNull() &&
+        tickets.ChangeCount() == 0) {
+        const TSoldTicket sale{tickets.FieldByName(u"FundRaisingName"_s)->AsString(), aBilletNo};
+        if (const std::unique_ptr<TMemTable> row = SoldTicketOnServer(sale))
+            KeepServerRow(sale, *row);
+    }
     if (FDMemTableBillets->Locate(u"BilletNo"_s, aBilletNo)) {
         FDMemTableBillets->Edit();
         FDMemTableBillets->FieldByName(u"DoorId"_s)->Clear();
@@ -560,9 +677,15 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
                                 const QString &aTelephone, const QString &aEmail, const QString &aVendeur)
 {
     const QString fundRaising = uINIOperation::CurrentFundRaising;
-    // The door program loads no fund raising otherwise; the sale needs its prices.
-    if (!FDMemTableFundRaising->Active())
-        GetFundRaising(false);
+    // The door program loads no fund raising otherwise; the sale needs its prices, but
+    // goes through without them, as for a fund raising that is not found.
+    if (!FDMemTableFundRaising->Active()) {
+        try {
+            GetFundRaising(false);
+        } catch (const Exception &) {
+            // Left closed: the prices stay 0, and the next sale tries the load again.
+        }
+    }
     int priceWithTaxes = 0;
     double priceWithoutTaxes = 0;
     if (FDMemTableFundRaising->Active() && FDMemTableFundRaising->Locate(u"FundRaisingName"_s, fundRaising)) {

@@ -2,11 +2,14 @@
 
 #include "core/clubdata/TClubTable.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class QDate;
 class TMemTable;
@@ -104,6 +107,10 @@ public:
     void GetBillets(const QString &aFundRaisingName, bool bIfSaveMemTable);
     // Loads aMemTable with the answer to aSQL, a statement its caller built with TClubSql.
     void GetBilletsSQLMemTable(const QString &aSQL, TMemTable &aMemTable);
+    // Sends the tickets' changes. A sale that an earlier failed send carried is first looked
+    // for on the server, which may have stored it before the answer was lost: when the
+    // server holds that ticket sold, the sale is not sent again. Every sale sent or found
+    // stored is then read back, so that its row on this station has the server's key.
     void ApplyUpdateBillets();
     void InitMemTableBillets();
     // Every ticket of the fund raisings held from one date to another, both included; no file.
@@ -142,10 +149,12 @@ public:
     int GetNbEntry(int aDoorID);
     int GetNbEntryByFRName(const QString &aFRName, int aDoorID);
     // Clears the ticket's entry and sends it; returns the number of loaded tickets entered
-    // (0 with aEconoBandwidth). A number that is not loaded changes and sends nothing.
+    // (0 with aEconoBandwidth). A number that is not loaded changes and sends nothing. A
+    // ticket sold here whose key is not known yet gets it from the server first.
     int EraseEntry(int aBilletNo, bool aEconoBandwidth);
     // Records a ticket sold at the door to that buyer by that seller, entered now at this
-    // station's door, and sends it; returns the number of loaded tickets entered.
+    // station's door, and sends it; returns the number of loaded tickets entered. When the
+    // fund raisings cannot be loaded, the ticket is sold at the prices 0 and 0.
     int AddTicketEntry(int aNo, const QString &aNom, const QString &aCompagnie, const QString &aTelephone,
                        const QString &aEmail, const QString &aVendeur);
     void ResetAllEntry();
@@ -234,11 +243,26 @@ private:
                               const QString &aKeyField, const QVariant &aKey, const QString &aDone,
                               const QString &aNotFound);
     int CountEnteredTickets() const;
+
+    // A ticket of a fund raising, as a sale at the door names it.
+    struct TSoldTicket
+    {
+        QString FundRaisingName;
+        int BilletNo = 0;
+        bool operator==(const TSoldTicket &) const = default;
+    };
+    // The server's row of that ticket when it holds it sold; nullptr otherwise.
+    std::unique_ptr<TMemTable> SoldTicketOnServer(const TSoldTicket &aTicket);
+    void KeepServerRow(const TSoldTicket &aTicket, const TMemTable &aServerRow);
+    // After a send: aServerRow, or the row read from the server when it is nullptr.
+    void ReadBackTicket(const TSoldTicket &aTicket, const TMemTable *aServerRow);
     void CreateTables();
     void CalcDonationFields(TMemTable &aTable);
     void ComitiesCalendarAfterOpen(TMemTable &aTable);
 
     TMemTable *FTables[ClubTableCount] = {};
+    // Sales that a failed send of the tickets carried: the server may hold them already.
+    QList<TSoldTicket> FUnconfirmedSales;
 };
 
 // The program's club data module, made at start-up after ZIDovaro; nullptr before.

@@ -634,7 +634,8 @@ private slots:
                 .toInt(),
             2);
         QCOMPARE(Text(u"lblNBPresence"_s), Presence.arg(32));
-        QVERIFY(FStation->Server().Log().Entries(u"GetFDDataset"_s).size() <= 1); // the fund raisings only
+        // The fund raisings and each sale's key read back, no reload.
+        QVERIFY(FStation->Server().Log().Entries(u"GetFDDataset"_s).size() <= 3);
     }
 
     void saleShowsTheServersCountAndScansWithItsTimeOfDay()

@@ -8,6 +8,7 @@
 #include "core/settings/BuildProfile.h"
 #include "core/settings/uINIOperation.h"
 #include "platform/Exception.h"
+#include "platform/ini/TDeployment.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TScriptedPrompts.h"
@@ -68,6 +69,15 @@ QStringList StatementsSent(const TRequestLog &aLog)
     return sent;
 }
 
+// The server tables of the loads the server answered, in order.
+QStringList LoadedTables(const TRequestLog &aLog)
+{
+    QStringList tables;
+    for (const TLoggedRequest &request : aLog.Entries(u"GetFDDataset"_s))
+        tables.append(request.Parameters.value(u"TableName"_s).toString());
+    return tables;
+}
+
 } // namespace
 
 class tst_TCohortdesk : public QObject
@@ -99,6 +109,13 @@ private slots:
     void eraseEntryOfAnUnloadedTicketChangesNothing();
     void doorSaleSendsOneSoldTicketEachTime();
     void doorSaleWithoutPricesOrDoor();
+    void doorSaleWhenTheFundRaisingsCannotBeLoaded_data();
+    void doorSaleWhenTheFundRaisingsCannotBeLoaded();
+    void doorSaleTakesTheServersKey_data();
+    void doorSaleTakesTheServersKey();
+    void entryEraseReadsAKeyTheSaleCouldNotRead();
+    void saleWhoseSendFailedIsSentOnce_data();
+    void saleWhoseSendFailedIsSentOnce();
     void resetsSendTheirStatements_data();
     void resetsSendTheirStatements();
     void declaredStructure_data();
@@ -737,7 +754,9 @@ void tst_TCohortdesk::doorSaleSendsOneSoldTicketEachTime()
     QCOMPARE(sent.ChangeRows.size(), 1);
     QCOMPARE(sent.ChangeRows[0].Current.value(u"BilletNo"_s).toInt(), 302);
     QCOMPARE(TSql::Scalar(db, u"SELECT COUNT(*) FROM Billets WHERE BilletNo IN (301, 302)"_s).toInt(), 2);
-    QCOMPARE(FServer.Log().Entries(u"GetFDDataset"_s).size(), 2); // the tickets, then the fund raisings once
+    // The tickets, the fund raisings once, then each sale's key read back.
+    QCOMPARE(LoadedTables(FServer.Log()),
+             (QStringList{u"BILLETS"_s, u"FundraisingList"_s, u"Billets"_s, u"Billets"_s}));
 }
 
 void tst_TCohortdesk::doorSaleWithoutPricesOrDoor()
@@ -754,6 +773,156 @@ void tst_TCohortdesk::doorSaleWithoutPricesOrDoor()
     QCOMPARE(TSql::Scalar(db, u"SELECT PrixAvecTx FROM Billets WHERE BilletNo = 303"_s).toDouble(), 0.0);
     QCOMPARE(TSql::Scalar(db, u"SELECT PrixSansTx FROM Billets WHERE BilletNo = 303"_s).toDouble(), 0.0);
     QCOMPARE(TSql::Scalar(db, u"SELECT FundRaisingName FROM Billets WHERE BilletNo = 303"_s).toString(), Ete);
+}
+
+void tst_TCohortdesk::doorSaleWhenTheFundRaisingsCannotBeLoaded_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("refused by the server") << int(TFault::TKind::ServerError);
+    QTest::newRow("unreadable answer") << int(TFault::TKind::MalformedBody);
+}
+
+void tst_TCohortdesk::doorSaleWhenTheFundRaisingsCannotBeLoaded()
+{
+    QFETCH(int, fault);
+    uINIOperation::DoorID = 1;
+    LoadSoldTickets();
+    FServer.Faults().Set(u"GetFDDataset"_s, TFault{TFault::TKind(fault), 0, 1});
+
+    QCOMPARE(
+        Module().AddTicketEntry(303, u"Jean D'Arc"_s, QString(), QString(), QString(), u"Bruno Gagnon"_s),
+        31);
+
+    QVERIFY(!Module().FDMemTableFundRaising->Active());
+    const QSqlDatabase db = FServer.Database(u"demo"_s);
+    QCOMPARE(TSql::Scalar(db, u"SELECT COUNT(*) FROM Billets WHERE BilletNo = 303 AND PrixAvecTx = 0 "
+                              u"AND PrixSansTx = 0 AND Vendu = 1"_s)
+                 .toInt(),
+             1);
+    QCOMPARE(FServer.Log().Last(u"ApplyFDDatasetDelta"_s).Status, 204);
+}
+
+void tst_TCohortdesk::doorSaleTakesTheServersKey_data()
+{
+    QTest::addColumn<QString>("filter"); // the window's filter while the ticket is sold
+    QTest::newRow("no filter") << QString();
+    QTest::newRow("a filter that hides the sale") << u"BilletNo < 100"_s;
+}
+
+void tst_TCohortdesk::doorSaleTakesTheServersKey()
+{
+    QFETCH(QString, filter);
+    uINIOperation::DoorID = 2;
+    LoadSoldTickets();
+    TMemTable &tickets = *Module().FDMemTableBillets;
+    tickets.SetFilter(filter);
+    tickets.SetFiltered(!filter.isEmpty());
+
+    Module().AddTicketEntry(301, u"Jean D'Arc"_s, QString(), QString(), QString(), u"Bruno Gagnon"_s);
+
+    const QSqlDatabase db = FServer.Database(u"demo"_s);
+    const int key = TSql::Scalar(db, u"SELECT BilletID FROM Billets WHERE BilletNo = 301"_s).toInt();
+    QVERIFY(key > 300);
+    QCOMPARE(FServer.Log().Last(u"GetFDDataset"_s).Parameters.value(u"sqlQry"_s).toString(),
+             u"SELECT * FROM Billets WHERE FundRaisingName = 'Souper d''automne 2025' AND BilletNo = "
+             u"301 AND Vendu = 1"_s);
+    QCOMPARE(tickets.Filter(), filter);
+    QCOMPARE(tickets.Filtered(), !filter.isEmpty());
+    QCOMPARE(tickets.ChangeCount(), 0);
+    tickets.SetFiltered(false);
+    QVERIFY(tickets.Locate(u"BilletNo"_s, 301));
+    QCOMPARE(tickets.FieldByName(u"BilletID"_s)->AsInteger(), key);
+
+    // Its entry can be erased, and the next sale goes alone.
+    QCOMPARE(Module().EraseEntry(301, false), 30);
+    QCOMPARE(
+        TSql::Scalar(db, u"SELECT COUNT(*) FROM Billets WHERE BilletNo = 301 AND DoorID IS NULL"_s).toInt(),
+        1);
+    Module().AddTicketEntry(302, u"Marie Curie"_s, QString(), QString(), QString(), u"Bruno Gagnon"_s);
+    const TLoggedRequest sent = FServer.Log().Last(u"ApplyFDDatasetDelta"_s);
+    QCOMPARE(sent.Status, 204);
+    QCOMPARE(sent.ChangeRows.size(), 1);
+    QCOMPARE(sent.ChangeRows[0].Current.value(u"BilletNo"_s).toInt(), 302);
+    QCOMPARE(tickets.ChangeCount(), 0);
+}
+
+void tst_TCohortdesk::entryEraseReadsAKeyTheSaleCouldNotRead()
+{
+    uINIOperation::DoorID = 2;
+    LoadSoldTickets();
+    Module().GetFundRaising(false);
+    FServer.Faults().Set(u"GetFDDataset"_s, TFault{TFault::TKind::ServerError, 0, 1});
+    TMemTable &tickets = *Module().FDMemTableBillets;
+
+    // The sale is stored; only the reading of its key failed, and nothing is shown for it.
+    QCOMPARE(
+        Module().AddTicketEntry(301, u"Jean D'Arc"_s, QString(), QString(), QString(), u"Bruno Gagnon"_s),
+        31);
+    QVERIFY(tickets.Locate(u"BilletNo"_s, 301));
+    QVERIFY(tickets.FieldByName(u"BilletID"_s)->IsNull());
+    QCOMPARE(tickets.ChangeCount(), 0);
+
+    QCOMPARE(Module().EraseEntry(301, false), 30);
+
+    const QSqlDatabase db = FServer.Database(u"demo"_s);
+    QCOMPARE(
+        TSql::Scalar(db, u"SELECT COUNT(*) FROM Billets WHERE BilletNo = 301 AND DoorID IS NULL"_s).toInt(),
+        1);
+    QCOMPARE(FServer.Log().Last(u"ApplyFDDatasetDelta"_s).Status, 204);
+    QCOMPARE(tickets.ChangeCount(), 0);
+    QVERIFY(FPrompts->Records().isEmpty());
+}
+
+void tst_TCohortdesk::saleWhoseSendFailedIsSentOnce_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("stored"); // whether the server stored the sale before failing
+    QTest::newRow("answer lost after the server stored it") << int(TFault::TKind::Delay) << true;
+    QTest::newRow("refused before anything was stored") << int(TFault::TKind::ServerError) << false;
+}
+
+void tst_TCohortdesk::saleWhoseSendFailedIsSentOnce()
+{
+    QFETCH(int, fault);
+    QFETCH(bool, stored);
+    uINIOperation::DoorID = 2;
+    LoadSoldTickets();
+    TDeploymentValues impatient = FServer.Deployment();
+    impatient.RequestTimeoutMs = 300;
+    TDeployment::SetValues(impatient);
+    FServer.Faults().Set(u"ApplyFDDatasetDelta"_s, TFault{TFault::TKind(fault), 1500, 1});
+    const QSqlDatabase db = FServer.Database(u"demo"_s);
+    const auto copiesOf = [&](int aBilletNo) {
+        return TSql::Scalar(db, u"SELECT COUNT(*) FROM Billets WHERE BilletNo = ?"_s, {aBilletNo}).toInt();
+    };
+
+    QVERIFY_THROWS_EXCEPTION(Exception, Module().AddTicketEntry(301, u"Jean D'Arc"_s, QString(), QString(),
+                                                                QString(), u"Bruno Gagnon"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(copiesOf(301), stored ? 1 : 0, 5000);
+    FServer.UseAsDeployment();
+
+    Module().AddTicketEntry(302, u"Marie Curie"_s, QString(), QString(), QString(), u"Bruno Gagnon"_s);
+
+    const TLoggedRequest sent = FServer.Log().Last(u"ApplyFDDatasetDelta"_s);
+    QCOMPARE(sent.Status, 204);
+    QList<int> numbers;
+    for (const TLoggedChangeRow &row : sent.ChangeRows)
+        numbers.append(row.Current.value(u"BilletNo"_s).toInt());
+    std::sort(numbers.begin(), numbers.end());
+    QCOMPARE(numbers, stored ? QList<int>{302} : (QList<int>{301, 302}));
+    QCOMPARE(copiesOf(301), 1);
+    QCOMPARE(copiesOf(302), 1);
+    TMemTable &tickets = *Module().FDMemTableBillets;
+    QCOMPARE(tickets.ChangeCount(), 0);
+    for (int billetNo : {301, 302}) {
+        QVERIFY(tickets.Locate(u"BilletNo"_s, billetNo));
+        QCOMPARE(tickets.FieldByName(u"BilletID"_s)->AsInteger(),
+                 TSql::Scalar(db, u"SELECT BilletID FROM Billets WHERE BilletNo = ?"_s, {billetNo}).toInt());
+    }
+    QCOMPARE(Module().EraseEntry(301, false), 31);
+    QCOMPARE(
+        TSql::Scalar(db, u"SELECT COUNT(*) FROM Billets WHERE BilletNo = 301 AND DoorID IS NULL"_s).toInt(),
+        1);
 }
 
 void tst_TCohortdesk::resetsSendTheirStatements_data()
