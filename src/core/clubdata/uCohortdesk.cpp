@@ -1,6 +1,7 @@
 #include "core/clubdata/uCohortdesk.h"
 
 #include "core/clubdata/TClubCacheFiles.h"
+#include "core/clubdata/TClubClock.h"
 #include "core/clubdata/TClubLoads.h"
 #include "core/clubdata/TClubSql.h"
 #include "core/clubdata/TClubStatements.h"
@@ -73,19 +74,6 @@ void RequireFullBuild(const QString &aOperation)
 {
     if (!IsFullBuild())
         throw Exception(u"L'opération "_s + aOperation + u" n'existe pas dans ce programme."_s);
-}
-
-// Values the module writes itself carry whole seconds, as the club's tables keep them.
-QDateTime NowToTheSecond()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return now.addMSecs(-now.time().msec());
-}
-
-QTime TimeOfDayToTheSecond()
-{
-    const QTime now = QTime::currentTime();
-    return QTime(now.hour(), now.minute(), now.second());
 }
 
 QString SqlOf(const TClubLoadDef &aDef, const QVariantList &aArgs)
@@ -327,7 +315,7 @@ void TCohortdesk::ApplyUpdateMembers()
         RunStatements(u"ApplyUpdateMembers"_s, {MemberNewName, EditedMemberID});
         if (EditedMemberID == uID) {
             Username = MemberNewName;
-            LastRefresh = NowToTheSecond();
+            LastRefresh = TClubClock::NowToTheSecond();
             WriteIniFile(IniFilePath);
         }
     }
@@ -695,7 +683,7 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
 
     TMemTable &tickets = *FDMemTableBillets;
     tickets.Append();
-    tickets.FieldByName(u"TimeStamp"_s)->SetAsDateTime(NowToTheSecond());
+    tickets.FieldByName(u"TimeStamp"_s)->SetAsDateTime(TClubClock::NowToTheSecond());
     tickets.FieldByName(u"BilletNo"_s)->SetAsInteger(aNo);
     tickets.FieldByName(u"FundRaisingName"_s)->SetAsString(fundRaising);
     tickets.FieldByName(u"Vendu"_s)->SetAsInteger(1);
@@ -705,13 +693,13 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
     tickets.FieldByName(u"AcheteurTel"_s)->SetAsString(aTelephone);
     tickets.FieldByName(u"AcheteurCouriel"_s)->SetAsString(aEmail);
     tickets.FieldByName(u"TalonRemis"_s)->SetAsBoolean(true);
-    tickets.FieldByName(u"TalonRemisDate"_s)->SetAsDateTime(NowToTheSecond());
+    tickets.FieldByName(u"TalonRemisDate"_s)->SetAsDateTime(TClubClock::NowToTheSecond());
     tickets.FieldByName(u"PaiementRecuNote"_s)->SetAsString(u"Vente à la porte"_s);
     tickets.FieldByName(u"PrixAvecTx"_s)->SetAsInteger(priceWithTaxes);
     tickets.FieldByName(u"PrixSansTx"_s)->SetAsFloat(priceWithoutTaxes);
     tickets.FieldByName(u"DoorId"_s)->SetAsInteger(uINIOperation::DoorID);
     // The time of day alone, as the door has always recorded a sale's entry.
-    tickets.FieldByName(u"DoorTime"_s)->SetAsVariant(TimeOfDayToTheSecond());
+    tickets.FieldByName(u"DoorTime"_s)->SetAsVariant(TClubClock::TimeOfDayToTheSecond());
     ApplyUpdateBillets();
     return CountEnteredTickets();
 }

@@ -1,6 +1,7 @@
 // The club data module's committees and their members; donations, volunteer actions and
 // sponsorships of a season.
 
+#include "core/clubdata/TClubClock.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "platform/Exception.h"
 #include "platform/memtable/TMemTable.h"
@@ -12,17 +13,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Rows the module creates carry their time of creation in whole seconds, as the club's
-// tables keep it.
-QDateTime NowInWholeSeconds()
-{
-    return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch());
-}
-
 void StampNewRow(TMemTable &aTable, const QString &aSeasonField, const QString &aClubSeasonName)
 {
     aTable.FieldByName(aSeasonField)->SetAsString(aClubSeasonName);
-    aTable.FieldByName(u"TimeStamp"_s)->SetAsDateTime(NowInWholeSeconds());
+    aTable.FieldByName(u"TimeStamp"_s)->SetAsDateTime(TClubClock::NowToTheSecond());
 }
 
 // Puts the committee table on committee aComitiesID, the one whose member count changes,
@@ -158,7 +152,7 @@ int TCohortdesk::AddNewComitiesMember(const QString &aNomComplet, const QString 
     members.FieldByName(u"NomComplet"_s)->SetAsString(aNomComplet);
     members.FieldByName(u"ComitiesID"_s)->SetAsInteger(aComitiesID);
     members.FieldByName(u"ComitiesName"_s)->SetAsString(aComitiesName);
-    members.FieldByName(u"TimeStamp"_s)->SetAsDateTime(NowInWholeSeconds());
+    members.FieldByName(u"TimeStamp"_s)->SetAsDateTime(TClubClock::NowToTheSecond());
     ApplyUpdatecomitiesMembers();
     // Counted once the member row went through, so that a refused row leaves no count
     // pending in the committee row.
