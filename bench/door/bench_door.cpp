@@ -164,8 +164,12 @@ private:
 TDoorBench *Bench = nullptr;
 std::map<std::string, std::vector<double>> Samples;
 
+// The time of one run; the run must have shown no error. The server's log is emptied so
+// that it does not grow over the runs.
 void Record(benchmark::State &aState, const char *aName, double aMilliseconds)
 {
+    Bench->CheckNoError();
+    Bench->ClearLog();
     aState.SetIterationTime(aMilliseconds / 1000);
     Samples[aName].push_back(aMilliseconds);
 }
@@ -204,8 +208,6 @@ void BM_RepeatScan(benchmark::State &aState)
             if (!Bench->Text(u"lblWarning"_s).startsWith(u"Billet déja entré à 20"_s) ||
                 !Bench->Text(u"lblWarning"_s).endsWith(u"à la porte #1"_s))
                 throw Exception(u"The repeat scan showed: "_s + Bench->Text(u"lblWarning"_s));
-            Bench->CheckNoError();
-            Bench->ClearLog();
             Record(aState, "repeat scan", elapsed);
         }
     });
@@ -226,8 +228,6 @@ void BM_Erase(benchmark::State &aState)
             timer.start();
             Bench->Find<QAction>(u"mnuEraseEntry"_s)->trigger();
             const double elapsed = TDoorBench::Milliseconds(timer);
-            Bench->CheckNoError();
-            Bench->ClearLog();
             Record(aState, "erase", elapsed);
         }
     });
@@ -258,8 +258,6 @@ void BM_Sale(benchmark::State &aState)
             const double elapsed = TDoorBench::Milliseconds(timer);
             if (!filled)
                 throw Exception(u"The sale dialog did not open"_s);
-            Bench->CheckNoError();
-            Bench->ClearLog();
             ++number;
             Record(aState, "sale", elapsed);
         }
