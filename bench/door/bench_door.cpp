@@ -1,7 +1,8 @@
 // Budgets of the door at club scale, with 20,000 sold tickets in the current fund raising:
 // program start (the program's objects, the window with its login, its first reload and
 // its first showing) under 1 s; a repeat scan of a ticket this window has just admitted,
-// an entry erase from the manual grid and a sale at the door under 50 ms each. Everything
+// an entry erase from the manual grid and a sale at the door under 50 ms each; the refresh
+// button's whole reload is shown beside them. Everything
 // goes through the real door window offscreen, against the local club test server started
 // in this process. Times are wall-clock and taken around the action alone: the preparing
 // scan, the grid selection and the filling of the sale dialog are not counted.
@@ -264,12 +265,28 @@ void BM_Sale(benchmark::State &aState)
     });
 }
 
+// The refresh button: the reload that brings the other stations' changes, kept whole. No
+// budget of its own; shown beside the others.
+void BM_Refresh(benchmark::State &aState)
+{
+    Guard(aState, [&] {
+        Bench->Open();
+        for (auto _ : aState) {
+            QElapsedTimer timer;
+            timer.start();
+            QTest::mouseClick(Bench->Find(u"sbutRefresh"_s), Qt::LeftButton);
+            Record(aState, "refresh", TDoorBench::Milliseconds(timer));
+        }
+    });
+}
+
 } // namespace
 
 BENCHMARK(BM_DoorStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_RepeatScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Erase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Sale)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Refresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
 {
@@ -290,14 +307,18 @@ int main(int argc, char **argv)
              std::vector<std::pair<std::string, double>>{{"start", KStartBudgetMs},
                                                          {"repeat scan", KActionBudgetMs},
                                                          {"erase", KActionBudgetMs},
-                                                         {"sale", KActionBudgetMs}}) {
+                                                         {"sale", KActionBudgetMs},
+                                                         {"refresh", 0}}) {
             std::vector<double> times = Samples[name];
             if (times.empty())
                 continue;
             std::sort(times.begin(), times.end());
             const double median = times[times.size() / 2];
-            std::printf("  %-12s %9.1f ms (budget %4.0f ms): %s\n", name.c_str(), median, budget,
-                        median < budget ? "within" : "OVER");
+            if (budget <= 0)
+                std::printf("  %-12s %9.1f ms (no budget)\n", name.c_str(), median);
+            else
+                std::printf("  %-12s %9.1f ms (budget %4.0f ms): %s\n", name.c_str(), median, budget,
+                            median < budget ? "within" : "OVER");
         }
     } catch (const Exception &error) {
         std::fprintf(stderr, "bench_door: %s\n", qPrintable(error.Message()));
