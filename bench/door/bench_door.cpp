@@ -2,10 +2,10 @@
 // program start (the program's objects, the window with its login, its first reload and
 // its first showing) under 1 s; a repeat scan of a ticket this window has just admitted,
 // an entry erase from the manual grid and a sale at the door under 50 ms each; the refresh
-// button's whole reload is shown beside them. Everything
-// goes through the real door window offscreen, against the local club test server started
-// in this process. Times are wall-clock and taken around the action alone: the preparing
-// scan, the grid selection and the filling of the sale dialog are not counted.
+// button's whole reload is shown beside them. Everything goes through the real door window
+// offscreen, against the local club test server started in this process. Times are
+// wall-clock and taken around the action alone: the preparing scan, the grid selection and
+// the filling of the sale dialog are not counted.
 #include "apps/wicketeer/uMainWicketeer.h"
 #include "apps/wicketeer/uSaleTicket.h"
 #include "core/clubdata/uCohortdesk.h"
