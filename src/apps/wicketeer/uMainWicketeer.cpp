@@ -374,11 +374,9 @@ std::optional<TTicketHolder> TMainForm::FetchTicket(int aBilletNo)
     TMemTable fetched;
     Cohortdesk->GetBilletsSQLMemTable(TTicketEntries::OneTicketSql(ini::CurrentFundRaising, aBilletNo),
                                       fetched);
-    TMemTable &tickets = *Cohortdesk->FDMemTableBillets;
-    TTicketEntries::CopyEntry(fetched, tickets, aBilletNo);
+    TTicketEntries::CopyEntry(fetched, *Cohortdesk->FDMemTableBillets, aBilletNo);
     // The holder as the server has it now, as a reload would show it.
-    std::optional<TTicketHolder> holder = TTicketHolder::Locate(fetched, aBilletNo);
-    return holder;
+    return TTicketHolder::Locate(fetched, aBilletNo);
 }
 
 void TMainForm::ShowPresenceCount(int aCount)
