@@ -44,8 +44,20 @@ bool TSaleTicketCheck::IsSold(TMemTable &aTickets, const QString &aNo)
     const int number = aNo.toInt(&ok);
     if (!ok)
         return false;
-    // Looked up in a copy: the table's filter and cursor, which the grid shows, stay as
-    // the operator left them.
+    // Read row by row, so that the table's cursor, which the grid shows, stays where the
+    // operator left it.
+    if (const TField *field = aTickets.FindField(u"BilletNo"_s)) {
+        const int rows = aTickets.VisibleCount();
+        for (int row = 0; row < rows; ++row) {
+            const QVariant value = aTickets.Value(row, field->Index());
+            if (!value.isNull() && value.toLongLong() == number)
+                return true;
+        }
+    }
+    // The door filters its tickets by the filter text alone: an empty one hides nothing.
+    if (!aTickets.Filtered() || aTickets.Filter().isEmpty())
+        return false;
+    // A ticket the grid's filter hides is looked up in a copy, so that the filter stays too.
     TMemTable copy;
     copy.LoadFromBytes(aTickets.SaveToBytes(TStorageFormat::Binary), TStorageFormat::Binary);
     return copy.Locate(u"BilletNo"_s, number);

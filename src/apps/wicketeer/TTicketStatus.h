@@ -34,7 +34,7 @@ public:
                            const QDateTime &aAnswered);
 
     // An already entered ticket whose row is not loaded, or was loaded before its entry,
-    // needs a reload to show its entry time and door.
+    // needs its row read again to show its entry time and door.
     static bool NeedsReload(int aCode, const std::optional<TTicketHolder> &aHolder);
     // The presence count to show after the scan, or nothing when it stays as it was.
     static std::optional<int> PresenceCount(int aCode, bool bEconoBandwidth);

@@ -2,6 +2,7 @@
 
 #include "apps/wicketeer/TBigLogoFile.h"
 #include "apps/wicketeer/TCodebarInput.h"
+#include "apps/wicketeer/TTicketEntries.h"
 #include "apps/wicketeer/TTicketFilter.h"
 #include "apps/wicketeer/TTicketGridModel.h"
 #include "apps/wicketeer/TTicketHolder.h"
@@ -344,10 +345,10 @@ void TMainForm::ValidateTicket(int aBilletNo)
     if (code > 0 || code == TTicketStatus::AlreadyEntered)
         holder = TTicketHolder::Locate(*Cohortdesk->FDMemTableBillets, aBilletNo);
     if (TTicketStatus::NeedsReload(code, holder)) {
-        // Entered at another door, or here, after the last reload: its time and door
-        // come with a fresh load, and so does the server's presence count.
-        RefreshDB();
-        holder = TTicketHolder::Locate(*Cohortdesk->FDMemTableBillets, aBilletNo);
+        // Entered at another door, or here, after the last reload: its time and door come
+        // with the ticket read again alone, and the server's presence count with them.
+        holder = FetchTicket(aBilletNo);
+        ShowPresenceCount(Cohortdesk->GetNbEntry(0));
         // The network layer sends a scan again by itself when its connection breaks before
         // the answer; the resend then finds the entry this very scan recorded. An admission
         // of the same ticket in the same second cannot be told apart from it: it counts as
@@ -359,10 +360,23 @@ void TMainForm::ValidateTicket(int aBilletNo)
         FLastAdmitted = aBilletNo;
         FLastAdmittedAt = answered;
     }
+    // The next scan of the same ticket finds its entry in the loaded row.
+    if (code > 0)
+        TTicketEntries::WriteAdmission(*Cohortdesk->FDMemTableBillets, aBilletNo, ini::DoorID, answered);
     ShowTicketDisplay(ownEntry ? TTicketStatus::AdmittedDisplay(aBilletNo, holder)
                                : TTicketStatus::Display(code, aBilletNo, holder));
     if (const std::optional<int> count = TTicketStatus::PresenceCount(code, econo))
         ShowPresenceCount(*count);
+}
+
+std::optional<TTicketHolder> TMainForm::FetchTicket(int aBilletNo)
+{
+    TMemTable fetched;
+    Cohortdesk->GetBilletsSQLMemTable(TTicketEntries::OneTicketSql(ini::CurrentFundRaising, aBilletNo),
+                                      fetched);
+    TTicketEntries::CopyEntry(fetched, *Cohortdesk->FDMemTableBillets, aBilletNo);
+    // The holder as the server has it now, as a reload would show it.
+    return TTicketHolder::Locate(fetched, aBilletNo);
 }
 
 void TMainForm::ShowPresenceCount(int aCount)
@@ -581,7 +595,10 @@ void TMainForm::EraseTicketEntry(int aBilletNo)
         if (!econo)
             ShowPresenceCount(count);
     }
-    RefreshDB();
+    // The erased row is white already; the count of every door's entries comes from the
+    // server. The other stations' changes come with the next reload, the operator's or a
+    // mode switch's.
+    ShowPresenceCount(Cohortdesk->GetNbEntry(0));
     if (recNo > 0 && recNo <= tickets.RecordCount()) {
         tickets.SetRecNo(recNo);
         SelectCurrentTicket();

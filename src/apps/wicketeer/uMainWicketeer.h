@@ -1,6 +1,7 @@
 #pragma once
 
 #include "apps/wicketeer/TTicketDisplay.h"
+#include "apps/wicketeer/TTicketHolder.h"
 #include "core/startup/TBusyDisplay.h"
 #include "core/startup/TProgramBlock.h"
 
@@ -87,6 +88,9 @@ private:
     void MenuItem1Click();
     void mnuClearMaskClick();
     void ValidateTicket(int aBilletNo);
+    // Reads one ticket from the club server: its entry goes into the loaded row, and its
+    // holder as the server has it now is the answer (nothing when the server has none).
+    std::optional<TTicketHolder> FetchTicket(int aBilletNo);
     void ShowPresenceCount(int aCount);
     void ShowTicketDisplay(const TTicketDisplay &aDisplay);
     QScopeGuard<std::function<void()>> BeginTicketRequest();

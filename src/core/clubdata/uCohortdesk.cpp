@@ -571,12 +571,31 @@ int TCohortdesk::GetNbEntryByFRName(const QString &aFRName, int aDoorID)
 
 int TCohortdesk::CountEnteredTickets() const
 {
-    // Counted on a copy, so that the filter a window set on the tickets stays as it is.
-    TMemTable copy;
-    copy.LoadFromBytes(FDMemTableBillets->SaveToBytes(TStorageFormat::Binary), TStorageFormat::Binary);
-    copy.SetFilter(u"DoorID > 0"_s);
-    copy.SetFiltered(true);
-    return copy.RecordCount();
+    // Every loaded ticket counts, also those a window's filter hides: the filter is lifted
+    // for the count, then set again with the cursor on the row it was on. Its text stays.
+    TMemTable &tickets = *FDMemTableBillets;
+    if (!tickets.Active())
+        return 0;
+    const bool filtered = tickets.Filtered();
+    const int current = tickets.CurrentIndex();
+    if (filtered)
+        tickets.SetFiltered(false);
+    int count = 0;
+    if (const TField *door = tickets.FindField(u"DoorID"_s)) {
+        const int rows = tickets.VisibleCount();
+        for (int row = 0; row < rows; ++row) {
+            // As "DoorID > 0": an empty door number is no entry.
+            const QVariant value = tickets.Value(row, door->Index());
+            if (!value.isNull() && value.toLongLong() > 0)
+                ++count;
+        }
+    }
+    if (filtered) {
+        tickets.SetFiltered(true);
+        if (current >= 0)
+            tickets.SetCurrentIndex(current);
+    }
+    return count;
 }
 
 std::unique_ptr<TMemTable> TCohortdesk::SoldTicketOnServer(const TSoldTicket &aTicket)

@@ -1,6 +1,7 @@
 // The door window's decisions without widgets: status codes, the code field, the holder
 // read from a loaded ticket table, and the shared zero-padded number and rights answer.
 #include "apps/wicketeer/TCodebarInput.h"
+#include "apps/wicketeer/TTicketEntries.h"
 #include "apps/wicketeer/TTicketHolder.h"
 #include "apps/wicketeer/TTicketStatus.h"
 #include "core/startup/uMainServices.h"
@@ -271,6 +272,64 @@ private slots:
         QVERIFY(!TTicketHolder::Locate(billets, 44).has_value());
         TMemTable closed;
         QVERIFY(!TTicketHolder::Locate(closed, 42).has_value());
+    }
+
+    void admissionWrittenOutsideTheChangeLog()
+    {
+        TMemTable billets;
+        billets.AddField(u"BilletNo"_s, TFieldType::Integer);
+        billets.AddField(u"AcheteurNomComplet"_s, TFieldType::String, 75);
+        billets.AddField(u"DoorID"_s, TFieldType::Integer);
+        billets.AddField(u"DoorTime"_s, TFieldType::DateTime);
+        billets.Open();
+        for (int no : {41, 42}) {
+            billets.Append();
+            billets.FieldByName(u"BilletNo"_s)->SetAsInteger(no);
+            billets.Post();
+        }
+        billets.CommitUpdates();
+        // A change this station has not sent yet stays pending with its original values.
+        QVERIFY(billets.Locate(u"BilletNo"_s, 41));
+        billets.Edit();
+        billets.FieldByName(u"AcheteurNomComplet"_s)->SetAsString(u"Jeanne"_s);
+        billets.Post();
+
+        const QDateTime answered(QDate(2026, 12, 17), QTime(19, 30, 12, 874));
+        TTicketEntries::WriteAdmission(billets, 42, 3, answered);
+        TTicketEntries::WriteAdmission(billets, 41, 3, answered);
+        TTicketEntries::WriteAdmission(billets, 4200, 3, answered); // not loaded: nothing
+        QCOMPARE(billets.ChangeCount(), 1);
+        QVERIFY(billets.CachedUpdates());
+        const std::optional<TTicketHolder> entered = TTicketHolder::Locate(billets, 42);
+        QVERIFY(entered.has_value());
+        QCOMPARE(entered->DoorID, u"3"_s);
+        QCOMPARE(entered->EnteredAt, QDateTime(QDate(2026, 12, 17), QTime(19, 30, 12)));
+        QCOMPARE(billets.RecordCount(), 2);
+        const std::vector<TChangeRecord> log = billets.ChangeLog();
+        QCOMPARE(log.size(), size_t(1));
+        QCOMPARE(log.front().Current.value(0).toInt(), 41);
+
+        // An entry read from the server replaces the one known here.
+        TMemTable fetched;
+        fetched.AddField(u"BilletNo"_s, TFieldType::Integer);
+        fetched.AddField(u"DoorID"_s, TFieldType::Integer);
+        fetched.AddField(u"DoorTime"_s, TFieldType::DateTime);
+        fetched.Open();
+        fetched.Append();
+        fetched.FieldByName(u"BilletNo"_s)->SetAsInteger(42);
+        fetched.FieldByName(u"DoorID"_s)->SetAsInteger(2);
+        fetched.FieldByName(u"DoorTime"_s)->SetAsDateTime(QDateTime(QDate(2026, 12, 17), QTime(19, 29)));
+        fetched.Post();
+        TTicketEntries::CopyEntry(fetched, billets, 42);
+        QCOMPARE(TTicketHolder::Locate(billets, 42)->DoorID, u"2"_s);
+        QCOMPARE(TTicketHolder::Locate(billets, 42)->DoorTime, u"2026-12-17 19:29:00"_s);
+        QCOMPARE(billets.ChangeCount(), 1);
+    }
+
+    void oneTicketStatement()
+    {
+        QCOMPARE(TTicketEntries::OneTicketSql(u"Souper d'automne"_s, 60),
+                 u"SELECT * FROM Billets WHERE FundRaisingName = 'Souper d''automne' AND BilletNo = 60"_s);
     }
 
     void formatZeroPadded_data()

@@ -438,8 +438,10 @@ private slots:
                          u"AND BilletNo = 287"_s,
                          {TDemoClub::FundRaising})
                 .toBool());
-        // Reloaded, with the operator's filter, the same row selected and white now.
-        QVERIFY(FStation->Server().Log().Entries(u"GetFDDataset"_s).size() >= 1);
+        // Not loaded again: the operator's filter stays, the same row selected and white now,
+        // and the count of every door's entries is the server's.
+        QVERIFY(FStation->Server().Log().Entries(u"GetFDDataset"_s).isEmpty());
+        QCOMPARE(FStation->Requests(u"GetNBEntry"_s), 1);
         QCOMPARE(Tickets().Filter(), filter);
         QVERIFY(Tickets().Filtered());
         QCOMPARE(Grid()->selectionModel()->selectedRows().value(0).row(), row);
@@ -450,6 +452,33 @@ private slots:
         QCOMPARE(EnteredCount(), 29);
         QVERIFY(Find(u"txtCodebar"_s)->isEnabled());
         QVERIFY(Find(u"AniIndicator1"_s)->isHidden());
+    }
+
+    void countsTakeTheTicketsTheFilterHides()
+    {
+        OpenWindow();
+        EnterManualMode();
+        Click(u"chkCtrl"_s); // the 30 entered tickets hidden
+        const QString filter = Tickets().Filter();
+        const QList<int> listed = GridNumbers();
+        QVERIFY(!listed.contains(287));
+        FStation->Exec(u"DELETE FROM Billets WHERE FundRaisingName = ? AND BilletNo = 12"_s,
+                       {TDemoClub::FundRaising});
+
+        QCOMPARE(Cohortdesk->EraseEntry(100, false), 30);
+        QCOMPARE(Tickets().FieldByName(u"BilletNo"_s)->AsInteger(), 100);
+        QCOMPARE(Cohortdesk->AddTicketEntry(12, u"Jean D'Arc"_s, u" "_s, u"819-555-0012"_s, u" "_s,
+                                            u"Bruno Gagnon"_s),
+                 31);
+        QCOMPARE(EnteredCount(), 31);
+        // The filter stays as the operator set it: the ticket sold, entered at once, is not listed.
+        QCOMPARE(Tickets().Filter(), filter);
+        QVERIFY(Tickets().Filtered());
+        QCOMPARE(GridNumbers(), listed);
+        QCOMPARE(Cohortdesk->EraseEntry(100, true), 0);
+        Click(u"chkCtrl"_s);
+        QCOMPARE(Cohortdesk->EraseEntry(12, false), 30);
+        QCOMPARE(EnteredCount(), 30);
     }
 
     void eraseWithoutASelectedRowDoesNothing()

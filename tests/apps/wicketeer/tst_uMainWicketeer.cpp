@@ -4,8 +4,10 @@
 #include "TDoorStation.h"
 
 #include "apps/wicketeer/uMainWicketeer.h"
+#include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
 #include "core/startup/uMainServices.h"
+#include "platform/memtable/TMemTable.h"
 #include "platform/ui/TScriptedPrompts.h"
 #include "tests/support/FindControl.h"
 #include "testserver/TDemoClub.h"
@@ -222,24 +224,57 @@ private slots:
     void sameTicketTwiceShowsItsOwnEntry()
     {
         OpenWindow();
+        FStation->Server().Log().Clear();
         Scan(u"50"_s);
         QCOMPARE(Text(u"lblWarning"_s), u"#50 validé"_s);
         Scan(u"50"_s);
-        QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(50)));
+        // The entry is known from the admission itself: nothing is loaded again, and the
+        // time shown is the second the admission's answer came, the server's own second or
+        // the one after it.
+        QVERIFY(FStation->Server().Log().Entries(u"GetFDDataset"_s).isEmpty());
+        QCOMPARE(FStation->Requests(u"SetEntry"_s), 2);
+        const QString warning = Text(u"lblWarning"_s);
+        const QString prefix = u"Billet déja entré à "_s;
+        const QString suffix = u", à la porte #1"_s;
+        QVERIFY2(warning.startsWith(prefix) && warning.endsWith(suffix), qPrintable(warning));
+        const QDateTime shown =
+            QDateTime::fromString(warning.mid(prefix.size(), warning.size() - prefix.size() - suffix.size()),
+                                  u"yyyy-MM-dd HH:mm:ss"_s);
+        const QDateTime stored = QDateTime::fromString(DoorTimeText(50), u"yyyy-MM-dd HH:mm:ss"_s);
+        QVERIFY2(shown.isValid() && stored.isValid() && shown >= stored && shown <= stored.addSecs(1),
+                 qPrintable(warning + u" / "_s + DoorTimeText(50)));
         QCOMPARE(Shown(), Holder(50));
         QCOMPARE(Text(u"lblTicketNumber1"_s), u"0050"_s);
+        // Written as loaded: no send carries the entry back to the server.
+        QCOMPARE(Cohortdesk->FDMemTableBillets->ChangeCount(), 0);
     }
 
     void ticketEnteredElsewhereAfterTheReload()
     {
         OpenWindow();
+        const QString count = Text(u"lblNBPresence"_s);
         // Another door admits ticket 60 after this window's reload.
         FStation->Exec(u"UPDATE Billets SET DoorID = 2, DoorTime = '2025-11-08T20:15:00' "
                        u"WHERE FundRaisingName = ? AND BilletNo = 60"_s,
                        {TDemoClub::FundRaising});
+        FStation->Server().Log().Clear();
         Scan(u"60"_s);
         QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à 2025-11-08 20:15:00, à la porte #2"_s);
         QCOMPARE(Shown(), Holder(60));
+        // That one ticket is read again, not the tables; the count is the server's.
+        const QList<TLoggedRequest> loads = FStation->Server().Log().Entries(u"GetFDDataset"_s);
+        QCOMPARE(loads.size(), 1);
+        QCOMPARE(
+            loads.first().Parameters.value(u"sqlQry"_s).toString(),
+            u"SELECT * FROM Billets WHERE FundRaisingName = 'Souper d''automne 2025' AND BilletNo = 60"_s);
+        QCOMPARE(Text(u"lblNBPresence"_s), u"Nombre de personne présentes: %1"_s.arg(EnteredCount()));
+        QVERIFY(Text(u"lblNBPresence"_s) != count);
+        // The entry is in the loaded row now: the next scan reads nothing.
+        FStation->Server().Log().Clear();
+        Scan(u"60"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à 2025-11-08 20:15:00, à la porte #2"_s);
+        QVERIFY(FStation->Server().Log().Entries(u"GetFDDataset"_s).isEmpty());
+        QCOMPARE(Cohortdesk->FDMemTableBillets->ChangeCount(), 0);
     }
 
     void alreadyEnteredWithoutALoadedRow()
