@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QVariant>
 
@@ -343,6 +345,200 @@ QString FourDigitYearFormat(const QString &aFormat)
         i += run;
     }
     return result;
+}
+
+namespace {
+
+const QString ReportBreak = QStringLiteral("\r\r");
+
+// What a deleting routine did: the paths it removed and those it could not remove.
+struct TDeletion
+{
+    QStringList Removed;
+    QStringList Failed;
+
+    void Remove(const QString &aPath)
+    {
+        QFile file(aPath);
+        if (file.remove())
+            Removed.append(aPath);
+        else if (file.exists())
+            Failed.append(aPath);
+    }
+    // Files a sweep removed are not listed, those it could not remove are; a file its name
+    // could not remove is met again by the sweep and listed once.
+    void AddFailures(const TDeletion &aSweep)
+    {
+        for (const QString &path : aSweep.Failed) {
+            if (!Failed.contains(path))
+                Failed.append(path);
+        }
+    }
+
+    QString Report() const
+    {
+        QString report;
+        for (const QString &path : Removed)
+            report += path + ReportBreak;
+        report += QStringLiteral(" as been deleted.");
+        if (!Failed.isEmpty()) {
+            report += ReportBreak;
+            for (const QString &path : Failed)
+                report += path + ReportBreak;
+            report += QStringLiteral(" could not be deleted.");
+        }
+        return report;
+    }
+};
+
+// The files of a folder, hidden ones too (no folder), as the data folder's files are
+// matched: by name without regard to letter case.
+QStringList FolderFiles(const QDir &aFolder)
+{
+    return aFolder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// Every copy of aName in aFolder, the one of exactly that name first.
+QStringList Copies(const QDir &aFolder, const QStringList &aFiles, const QString &aName)
+{
+    QStringList copies;
+    if (aFiles.contains(aName))
+        copies.append(aFolder.filePath(aName));
+    for (const QString &file : aFiles) {
+        if (file != aName && file.compare(aName, Qt::CaseInsensitive) == 0)
+            copies.append(aFolder.filePath(file));
+    }
+    return copies;
+}
+
+void RemoveCopies(TDeletion &aDeletion, const QString &aFolder, const QString &aName)
+{
+    const QDir folder(aFolder);
+    for (const QString &path : Copies(folder, FolderFiles(folder), aName))
+        aDeletion.Remove(path);
+}
+
+// The file-name wildcards of a mask: "*" any run, "?" one character, the rest literal.
+QRegularExpression MaskExpression(const QString &aPattern)
+{
+    QString expression;
+    for (const QChar c : aPattern) {
+        if (c == QLatin1Char('*'))
+            expression += QStringLiteral(".*");
+        else if (c == QLatin1Char('?'))
+            expression += QLatin1Char('.');
+        else
+            expression += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(expression),
+                              QRegularExpression::CaseInsensitiveOption);
+}
+
+TDeletion DeleteByMask(const QString &aMask)
+{
+    TDeletion deletion;
+    const qsizetype slash = aMask.lastIndexOf(QLatin1Char('/'));
+    const QDir folder(slash < 0 ? QStringLiteral(".") : aMask.left(slash + 1));
+    const QRegularExpression pattern = MaskExpression(aMask.mid(slash + 1));
+    QStringList matches;
+    for (const QString &file : FolderFiles(folder)) {
+        if (pattern.match(file).hasMatch())
+            matches.append(folder.filePath(file));
+    }
+    for (const QString &path : matches)
+        deletion.Remove(path);
+    return deletion;
+}
+
+const QStringList &ReleaseFileNames()
+{
+    static const QStringList names = {
+        QStringLiteral("Release.ini"),
+        QStringLiteral("Ardentbook_Release.ini"),
+        QStringLiteral("Cohortdesk_Release.ini"),
+        QStringLiteral("Tessaro_Release.ini"),
+        QStringLiteral("Valdremo_Release.ini"),
+        QStringLiteral("Quennet_Release.ini"),
+        QStringLiteral("Brightwold_Release.ini"),
+        QStringLiteral("Marrowind_Release.ini"),
+        QStringLiteral("Coffervale_Release.ini"),
+    };
+    return names;
+}
+
+const QStringList &CachedTableNames()
+{
+    static const QStringList names = {
+        QStringLiteral("ClubList.mtb"),
+        QStringLiteral("ClubInfos.mtb"),
+        QStringLiteral("ClubSeason.mtb"),
+        QStringLiteral("Members.mtb"),
+        QStringLiteral("AllProspect.mtb"),
+        QStringLiteral("Prospect.mtb"),
+        QStringLiteral("AllProspectEvent.mtb"),
+        QStringLiteral("ProspectEvent.mtb"),
+        QStringLiteral("Roles.mtb"),
+        QStringLiteral("Calendar.mtb"),
+        QStringLiteral("AttendanceConfirmation.mtb"),
+        QStringLiteral("AttendanceSheetList.mtb"),
+        QStringLiteral("FundRaising.mtb"),
+        QStringLiteral("DrawLotsPrizes.mtb"),
+        QStringLiteral("DistributionList.mtb"),
+        QStringLiteral("MesBillets.mtb"),
+        QStringLiteral("Billets.mtb"),
+        QStringLiteral("StatsBillets.mtb"),
+        QStringLiteral("StubReception.mtb"),
+        QStringLiteral("PaymentReception.mtb"),
+        QStringLiteral("Deposit.mtb"),
+        QStringLiteral("Comities.mtb"),
+        QStringLiteral("ComitiesMembers.mtb"),
+        QStringLiteral("Donation.mtb"),
+        QStringLiteral("Sponsorship.mtb"),
+        QStringLiteral("Volunteers.mtb"),
+        QStringLiteral("Turnvista.mtb"),
+        QStringLiteral("InvalidEntry.mtb"),
+    };
+    return names;
+}
+
+} // namespace
+
+QString DeleteSettingsFiles()
+{
+    TDeletion deletion;
+    // Before start-up computed the paths there is nothing of this program to remove, and an
+    // empty folder would name the working directory.
+    if (DataFolder.isEmpty())
+        return deletion.Report();
+    if (!IniFilePath.isEmpty()) {
+        const QFileInfo settings(IniFilePath);
+        RemoveCopies(deletion, settings.absolutePath(), settings.fileName());
+    }
+    for (const QString &name : ReleaseFileNames())
+        RemoveCopies(deletion, DataFolder, name);
+    return deletion.Report();
+}
+
+QString DeleteCachedTables()
+{
+    TDeletion deletion;
+    if (DataFolder.isEmpty())
+        return deletion.Report();
+    for (const QString &name : CachedTableNames())
+        RemoveCopies(deletion, DataFolder, name);
+    deletion.AddFailures(DeleteByMask(QDir(DataFolder).filePath(QStringLiteral("*.mtb"))));
+    return deletion.Report();
+}
+
+void DeleteFilesByMask(const QString &aMask)
+{
+    DeleteByMask(aMask);
+}
+
+QString ResetLocalData()
+{
+    const QString settings = DeleteSettingsFiles();
+    return settings + ReportBreak + ReportBreak + DeleteCachedTables();
 }
 
 } // namespace uINIOperation

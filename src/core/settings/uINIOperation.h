@@ -90,4 +90,20 @@ QString StoredDateFormat();
 // aFormat with a two-digit year ("yy") widened to four ("yyyy"); quoted text is left alone.
 QString FourDigitYearFormat(const QString &aFormat);
 
+// The local data reset: removes what the program keeps in its data folder so that the next
+// start begins unbound (no settings file) and without cached tables; the connection list
+// and the door's picture files stay. Names match without regard to letter case, every copy
+// of a name is removed. A report lists, in deletion order, each removed path followed by CR
+// CR, then " as been deleted."; files that exist but could not be removed follow, each with
+// CR CR, then " could not be deleted.". Nothing raises; the values in memory stay.
+// The settings file (IniFilePath), "Release.ini" and the eight edition release files.
+QString DeleteSettingsFiles();
+// The 28 cached tables by name, then every other "*.mtb" file (not listed in the report).
+QString DeleteCachedTables();
+// Every file (hidden ones too, no folder) whose name matches the last part of aMask, a full
+// path whose last part may hold the wildcards "*" and "?".
+void DeleteFilesByMask(const QString &aMask);
+// DeleteSettingsFiles, then DeleteCachedTables: the two reports joined by CR CR CR CR.
+QString ResetLocalData();
+
 } // namespace uINIOperation
