@@ -8,6 +8,7 @@
 #include "core/settings/uINIOperation.h"
 #include "platform/Exception.h"
 #include "platform/crypto/TBase64.h"
+#include "platform/crypto/TDataProtection.h"
 #include "platform/crypto/TTextDigest.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/rest/EServerError.h"
@@ -285,4 +286,112 @@ void TZIDovaro::LoadConnectionManagerList()
 void TZIDovaro::SaveConnectionManagerList()
 {
     FConectionList->SaveToFile(ConnectionManagerListPath());
+}
+
+bool TZIDovaro::LocateConnection(int aID)
+{
+    // A list never loaded nor added to has no record.
+    return FConectionList->Active() && FConectionList->Locate(u"Id"_s, aID);
+}
+
+int TZIDovaro::LowestConnectionId() const
+{
+    const TMemTable &List = *FConectionList;
+    const int IdIndex = List.FieldByName(u"Id"_s)->Index();
+    int Lowest = 0;
+    for (int Row = 0; Row < List.VisibleCount(); ++Row)
+        Lowest = std::min(Lowest, List.Value(Row, IdIndex).toInt());
+    for (const TChangeRecord &Change : List.ChangeLog()) {
+        if (Change.Status == TUpdateStatus::Deleted)
+            Lowest = std::min(Lowest, Change.Original.value(IdIndex).toInt());
+    }
+    return Lowest;
+}
+
+void TZIDovaro::KeepConnectionIdsBelow(int aLowest)
+{
+    // New Ids count down from below the lowest row the list holds, deleted rows of its change
+    // log included. When the lowest Id ever given belongs to no record any more, a deleted
+    // row holding only that Id stays in the list's file, so that a reload does not give it
+    // again; the next added record, lower still, takes its place.
+    TMemTable &List = *FConectionList;
+    if (aLowest >= LowestConnectionId())
+        return;
+    List.Append();
+    List.FieldByName(u"Id"_s)->SetAsInteger(aLowest);
+    List.Post();
+    List.CommitUpdates();
+    if (List.Locate(u"Id"_s, aLowest))
+        List.Delete();
+}
+
+void TZIDovaro::AddConnectionManager(const QString &aClubKingTag, const QString &aClubShortName,
+                                     const QString &aUserName, const QString &aPassword,
+                                     const QString &aDBName, const QString &aBaseURL,
+                                     const QString &aHostName, const QString &aCurrentClubSeason,
+                                     const QString &aCurrentFundRaising, int aMemberID, int aRoleID)
+{
+    // Protected before the row is made: a key that cannot be made leaves the list as it was.
+    const QString Pwd = TDataProtection::Protect(aPassword);
+    TMemTable &List = *FConectionList;
+    List.Open();
+    List.Append();
+    const auto Set = [&List](const QString &aName, const QVariant &aValue) {
+        List.FieldByName(aName)->SetAsVariant(aValue);
+    };
+    Set(u"ConnName"_s, QString(aClubKingTag + u" "_s + aClubShortName + u" ["_s + aUserName + u"]"_s));
+    Set(u"ClubKind"_s, aClubKingTag);
+    Set(u"ClubName"_s, aClubShortName);
+    Set(u"Usr"_s, aUserName);
+    Set(u"Pwd"_s, Pwd);
+    Set(u"DBName"_s, aDBName);
+    Set(u"BaseURL"_s, aBaseURL);
+    Set(u"Hostname_todel"_s, aHostName);
+    Set(u"CurrentClubSeason"_s, aCurrentClubSeason);
+    Set(u"CurrentFundRaising"_s, aCurrentFundRaising);
+    Set(u"MemberId"_s, aMemberID);
+    Set(u"RoleId"_s, aRoleID);
+    List.Post();
+    List.CommitUpdates();
+    SaveConnectionManagerList();
+}
+
+void TZIDovaro::DelConnectionManager(int aID)
+{
+    if (!LocateConnection(aID))
+        return;
+    TMemTable &List = *FConectionList;
+    const QString ConnName = List.FieldByName(u"ConnName"_s)->AsString();
+    const int Lowest = LowestConnectionId();
+    List.Delete();
+    List.CommitUpdates();
+    KeepConnectionIdsBelow(Lowest);
+    SaveConnectionManagerList();
+    Prompts().ShowMessage(ConnName + u" deleted"_s);
+}
+
+void TZIDovaro::ActConnectionManager(int aID)
+{
+    if (!LocateConnection(aID))
+        return;
+    const TMemTable &List = *FConectionList;
+    const auto Text = [&List](const QString &aName) { return List.FieldByName(aName)->AsString(); };
+    const QString ConnName = Text(u"ConnName"_s);
+    const QString Password = TDataProtection::Unprotect(Text(u"Pwd"_s));
+    // The previous connection's local data goes first: done after the write, the reset
+    // would take the settings file just written and the next start would find no club.
+    uINIOperation::ResetLocalData();
+    namespace ini = uINIOperation;
+    ini::Username = Text(u"Usr"_s);
+    ini::Password = Password;
+    ini::DBName = Text(u"DBName"_s);
+    ini::BaseURL = Text(u"BaseURL"_s);
+    ini::HostName = Text(u"Hostname_todel"_s);
+    ini::CurrentClubYear = Text(u"CurrentClubSeason"_s);
+    ini::CurrentFundRaising = Text(u"CurrentFundRaising"_s);
+    ini::uID = List.FieldByName(u"MemberId"_s)->AsInteger();
+    ini::rID = List.FieldByName(u"RoleId"_s)->AsInteger();
+    ini::LastRefresh = QDateTime::currentDateTime();
+    ini::WriteIniFile(ini::IniFilePath);
+    Prompts().ShowMessage(ConnName + u" est maintenamt actif. Vous devrez redémarrer l'application"_s);
 }

@@ -100,6 +100,24 @@ public:
     // letter case when only that one exists.
     static QString ConnectionManagerListPath();
 
+    // Adds a connection record and saves the list: ConnName is aClubKingTag + " " +
+    // aClubShortName + " [" + aUserName + "]", the password is stored protected. The new Id
+    // is below every Id the list ever gave, deleted records and earlier files included, so a
+    // record is never taken for one deleted before. The same connection twice gives two records.
+    void AddConnectionManager(const QString &aClubKingTag, const QString &aClubShortName,
+                              const QString &aUserName, const QString &aPassword, const QString &aDBName,
+                              const QString &aBaseURL, const QString &aHostName,
+                              const QString &aCurrentClubSeason, const QString &aCurrentFundRaising,
+                              int aMemberID, int aRoleID);
+    // Deletes the record with that Id, saves the list and shows ConnName + " deleted".
+    // An Id no record has changes nothing and shows nothing.
+    void DelConnectionManager(int aID);
+    // Makes the record's connection the settings of the next start: clears the local data of
+    // the connection in use (settings file, release files, cached tables), writes the
+    // record's values to the settings file and tells the user to restart. The running
+    // program keeps its address, tenant and token. An Id no record has changes nothing.
+    void ActConnectionManager(int aID);
+
     // The endpoint clients as AssignBaseURL set them (diagnostics and tests).
     TRestClient &AuthClient() const { return *XClientAuth; }
     TRestClient &ApiClient() const { return *XClientApi; }
@@ -112,6 +130,9 @@ private:
     void SetTenantHeader(QNetworkRequest &aRequest) const;
     void SetTenantAndTokenHeaders(QNetworkRequest &aRequest) const;
     void DefineConnectionListFields();
+    bool LocateConnection(int aID);
+    int LowestConnectionId() const;
+    void KeepConnectionIdsBelow(int aLowest);
 
     QString FdbName;
     std::unique_ptr<TRestClient> XClientAuth;
