@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,22 +72,6 @@ QString Listed(const QStringList &aPaths)
         Report += Path + Break;
     return Report + Deleted;
 }
-
-// Undoes on scope exit what a case did to keep a file from being deleted.
-class TRestore
-{
-public:
-    explicit TRestore(std::function<void()> aUndo)
-        : FUndo(std::move(aUndo))
-    {
-    }
-    ~TRestore() { FUndo(); }
-    TRestore(const TRestore &) = delete;
-    TRestore &operator=(const TRestore &) = delete;
-
-private:
-    std::function<void()> FUndo;
-};
 
 bool SetImmutable(const QString &aPath, bool bOn)
 {
@@ -235,7 +220,7 @@ void tst_LocalDataReset::pathsNotYetComputed()
     uINIOperation::IniFilePath.clear();
     const QString Previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(FFolder->path()));
-    TRestore Back([Previous] { QDir::setCurrent(Previous); });
+    const auto Back = qScopeGuard([Previous] { QDir::setCurrent(Previous); });
 
     QCOMPARE(uINIOperation::ResetLocalData(), Deleted + u"\r\r\r\r"_s + Deleted);
     QCOMPARE(Remaining(), (QStringList{u"Billets.mtb"_s, u"Release.ini"_s}));
@@ -265,7 +250,7 @@ void tst_LocalDataReset::fileThatCannotBeDeleted()
     }
     QString Report;
     {
-        TRestore Restore(Undo);
+        const auto Restore = qScopeGuard(Undo);
         Report = uINIOperation::DeleteCachedTables();
     }
 
