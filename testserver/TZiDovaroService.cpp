@@ -175,6 +175,31 @@ TServerReply GetNBEntry(TServiceCall &aCall)
                                                    aCall.Integer(QStringLiteral("aDoorID"))));
 }
 
+// The ticket documents: the request is checked and logged, and the answer says in plain text
+// that this server sends no e-mail and makes no PDF.
+TServerReply SendTicket(TServiceCall &aCall)
+{
+    for (const QString &name :
+         {QStringLiteral("aLang"), QStringLiteral("aAppName"), QStringLiteral("aFundRaisingName"),
+          QStringLiteral("aTicketLine"), QStringLiteral("aSendTo"), QStringLiteral("aSendFrom"),
+          QStringLiteral("aCC")})
+        aCall.Text(name);
+    return TServerReply::Value(
+        QStringLiteral("Aucun courriel envoyé : le serveur local n'envoie pas de courriel."));
+}
+
+TServerReply GenerateTicketPDF(TServiceCall &aCall)
+{
+    aCall.Text(QStringLiteral("aLang"));
+    aCall.Text(QStringLiteral("aAppName"));
+    aCall.Text(QStringLiteral("aFundRaisingName"));
+    const int ticket = aCall.Integer(QStringLiteral("aTicketNo"));
+    aCall.Boolean(QStringLiteral("bIsSend"));
+    return TServerReply::Value(
+        QStringLiteral("Aucun PDF produit pour le billet %1 : le serveur local ne produit pas de PDF.")
+            .arg(ticket));
+}
+
 } // namespace
 
 void TZiDovaroService::Register(TTestServer &aServer)
@@ -199,4 +224,7 @@ void TZiDovaroService::Register(TTestServer &aServer)
     add(QStringLiteral("Distrib_DeleteTicket"), TParameterStyle::Json, DistribDeleteTicket);
     add(QStringLiteral("SetEntry"), TParameterStyle::Json, SetEntry);
     add(QStringLiteral("GetNBEntry"), TParameterStyle::Json, GetNBEntry);
+    add(QStringLiteral("SendTicketAsAttachement"), TParameterStyle::Json, SendTicket);
+    add(QStringLiteral("SendTicketAsHyperLink"), TParameterStyle::Json, SendTicket);
+    add(QStringLiteral("GenerateTicketPDF"), TParameterStyle::Json, GenerateTicketPDF);
 }

@@ -1,8 +1,12 @@
 #include "core/clubserver/uZIDovaroClient.h"
 
 #include "core/clubserver/ILoginService.h"
+#include "core/clubserver/TClubEntitySet.h"
+#include "core/clubserver/TEntitySchema.h"
 #include "core/clubserver/TLoginService.h"
 #include "core/clubserver/TziDovaroService.h"
+#include "core/clubserver/TziDovaroUpdateService.h"
+#include "core/entities/TEntityList.h"
 #include "core/settings/BuildProfile.h"
 #include "core/settings/TConnectionAccount.h"
 #include "core/settings/uINIOperation.h"
@@ -10,8 +14,11 @@
 #include "platform/crypto/TBase64.h"
 #include "platform/crypto/TDataProtection.h"
 #include "platform/crypto/TTextDigest.h"
+#include "platform/ini/TDeployment.h"
 #include "platform/memtable/TMemTable.h"
+#include "platform/rest/EContractError.h"
 #include "platform/rest/EServerError.h"
+#include "platform/rest/TEntityQuery.h"
 #include "platform/rest/TRestClient.h"
 #include "platform/ui/Prompts.h"
 
@@ -21,7 +28,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkRequest>
+#include <QScopeGuard>
 #include <QStringDecoder>
+
+#include <cstdlib>
+#include <cxxabi.h>
+#include <typeinfo>
 
 using namespace Qt::StringLiterals;
 
@@ -56,6 +68,23 @@ QStringList TextLines(const QByteArray &aBytes)
     return Lines;
 }
 
+// The class name of an error, as the release check shows it ("EServerError").
+QString ErrorClassName(const std::exception &aError)
+{
+    const char *Mangled = typeid(aError).name();
+    int Status = -1;
+    char *Demangled = abi::__cxa_demangle(Mangled, nullptr, nullptr, &Status);
+    const QString Name = QString::fromLatin1(Status == 0 && Demangled ? Demangled : Mangled);
+    std::free(Demangled);
+    return Name;
+}
+
+// The server's refusal of a login, as opposed to a server that could not be reached.
+bool IsRefusal(const EServerError &aError)
+{
+    return aError.Status() == 401 || aError.Status() == 403;
+}
+
 } // namespace
 
 TZIDovaro::TZIDovaro()
@@ -65,9 +94,14 @@ TZIDovaro::TZIDovaro()
     , ziDovaroService(std::make_unique<TziDovaroService>(*XClientApimt))
     , FJwtTokenAge(QDate(1899, 12, 30), QTime(0, 0))
     , FConectionList(std::make_unique<TMemTable>())
+    , FMembers(std::make_unique<TEntityList>(TEntitySchema::Require(u"TMembers"_s)))
 {
-    if (IsFullBuild())
+    FMembers->setObjectName(u"AureliusDs_Members"_s);
+    if (IsFullBuild()) {
         LoginService = std::make_unique<TLoginService>(*XClientAuth);
+        FCalendar = std::make_unique<TEntityList>(TEntitySchema::Require(u"TCalendar"_s));
+        FCalendar->setObjectName(u"AureliusDs_Calendar"_s);
+    }
     DefineConnectionListFields();
 }
 
@@ -394,4 +428,213 @@ void TZIDovaro::ActConnectionManager(int aID)
     ini::LastRefresh = QDateTime::currentDateTime();
     ini::WriteIniFile(ini::IniFilePath);
     Prompts().ShowMessage(ConnName + u" est maintenamt actif. Vous devrez redémarrer l'application"_s);
+}
+
+void TZIDovaro::UserLogin(const QString &aUsr, const QString &aPwd)
+{
+    if (!IsFullBuild()) {
+        JwtToken = TLoginService(*XClientAuth).Login(aUsr, aPwd);
+        return;
+    }
+    if (JwtToken.isEmpty())
+        PreAuth();
+    JwtToken = ziDovaroService->Login(aUsr, aPwd);
+}
+
+int TZIDovaro::ValidUserAndGetRoleID(const QString &aUsr, const QString &aPwd)
+{
+    // The connection account's login is the station's, not the user's: its failure says
+    // nothing of the user and raises.
+    if (IsFullBuild() && JwtToken.isEmpty())
+        PreAuth();
+    try {
+        UserLogin(aUsr, aPwd);
+    } catch (const EServerError &Error) {
+        if (IsRefusal(Error))
+            return -1;
+        throw;
+    }
+    FJwtTokenAge = QDateTime::currentDateTime();
+    const QString &Bypass = TDeployment::Values().RightsBypassUser;
+    if (!Bypass.isEmpty() && aUsr == Bypass)
+        return 0;
+    return WithLiveToken([&] { return ziDovaroService->GetRoleID(aUsr); });
+}
+
+bool TZIDovaro::ValidUserAndSaveINI()
+{
+    namespace ini = uINIOperation;
+    // Raises on a transport failure before anything is reset: an outage must not unbind the
+    // station nor drop its caches.
+    const int Role = ValidUserAndGetRoleID(ini::Username, ini::Password);
+    ini::rID = Role;
+    if (Role < 0) {
+        ini::ResetLocalData();
+        return false;
+    }
+    const QString Season = GetCurrentClubSeason();
+    const QString FundRaising = GetCurrentFundRaising();
+    ini::CurrentClubYear = Season;
+    ini::CurrentFundRaising = FundRaising;
+    ini::LastRefresh = QDateTime::currentDateTime();
+    ini::WriteIniFile(ini::IniFilePath);
+    return true;
+}
+
+bool TZIDovaro::RefreshToken(const QString &aUsr, const QString &aPwd)
+{
+    try {
+        JwtToken = IsFullBuild() ? ziDovaroService->Login(aUsr, aPwd)
+                                 : TLoginService(*XClientAuth).Login(aUsr, aPwd);
+    } catch (const Exception &) {
+        return false;
+    }
+    FJwtTokenAge = QDateTime::currentDateTime();
+    return true;
+}
+
+QString TZIDovaro::GetLastVersionReleased(const QString &aOSUsed)
+{
+    try {
+        const TEntityRow Versions = TziDovaroUpdateService(*XClientApi).GetAppVersion(uINIOperation::AppName);
+        const QStringList Tags = {u"WIN"_s, u"OSX"_s, u"IOS"_s, u"AND"_s};
+        if (!Tags.contains(aOSUsed))
+            return u"error"_s;
+        if (!Versions.IsValid())
+            throw Exception(u"Aucune version publiée de %1 sur le serveur."_s.arg(uINIOperation::AppName));
+        const QString Column = u"Version"_s + aOSUsed;
+        if (Versions.IsNull(Column))
+            throw Exception(u"La version %1 de %2 n'a pas de valeur."_s.arg(aOSUsed, uINIOperation::AppName));
+        return Versions.Value(Column).toString();
+    } catch (const Exception &Error) {
+        if (!IsFullBuild())
+            return QString();
+        // A server may echo what it was sent: the held secrets never reach the screen.
+        QString Message = Error.Message();
+        for (const QString &Secret :
+             {JwtToken, TDeployment::Values().ConnectionPassword, uINIOperation::Password})
+            if (!Secret.isEmpty())
+                Message.replace(Secret, u"***"_s);
+        Prompts().ShowMessage(ErrorClassName(Error) + u" Srv error raised, message : "_s + Message);
+        throw;
+    }
+}
+
+void TZIDovaro::SetCurrentClubSeason(const QString &NewActiveClubSeason)
+{
+    TClubEntitySet Settings(*XClientApimt, u"TSettings"_s);
+    const QList<TEntityRow> Rows = WithLiveToken([&] { return Settings.List(); });
+    if (Rows.isEmpty())
+        throw Exception(u"Le serveur ne tient aucun paramètre du club (TSettings)."_s);
+    TEntityRow First = Rows.first();
+    if (!IsFullBuild()) {
+        if (First.IsNull(u"CurrentFundRaising"_s))
+            throw EConvertError(u"La levée de fonds courante du club n'a pas de valeur."_s);
+        Prompts().ShowMessage(First.Value(u"CurrentFundRaising"_s).toString());
+    }
+    First.SetValue(u"CurrentClubSeason"_s, NewActiveClubSeason);
+    WithLiveToken([&] { Settings.Update(First); });
+}
+
+void TZIDovaro::SetCurrentFundRaising(const QString &NewActiveFundRaisingn)
+{
+    TClubEntitySet Settings(*XClientApimt, u"TSettings"_s);
+    TEntityRow Row = WithLiveToken([&] { return Settings.Get(1); });
+    Row.SetValue(u"CurrentFundRaising"_s, NewActiveFundRaisingn);
+    WithLiveToken([&] { Settings.Update(Row); });
+}
+
+void TZIDovaro::FillMembersDsBySO(bool IsFilterActive)
+{
+    const QList<TEntityRow> Rows = WithLiveToken([&] { return ziDovaroService->GetMembers(IsFilterActive); });
+    FMembers->Close();
+    FMembers->SetRows(Rows);
+}
+
+void TZIDovaro::FillMembersDsByCRUD(bool IsFilterActive)
+{
+    TClubEntitySet Members(*XClientApimt, u"TMembers"_s);
+    const QList<TEntityRow> Rows = WithLiveToken([&] {
+        return IsFilterActive ? Members.List(TEntityQuery::Equals(u"Actif"_s, 1), u"NomComplet asc"_s)
+                              : Members.List();
+    });
+    FMembers->Close();
+    FMembers->SetRows(Rows);
+}
+
+void TZIDovaro::SetListedValue(TEntityList &aList, const QString &aKeyName, const QVariant &aKey,
+                               const QString &aName, const QVariant &aValue)
+{
+    TClubEntitySet Set(*XClientApimt, aList.Class().ClassName());
+    const QList<TEntityRow> Rows = WithLiveToken([&] { return Set.List(); });
+    aList.Close();
+    aList.SetRows(Rows);
+    // Closed whatever happens: the view shows rows only between a fill and its end.
+    const auto Close = qScopeGuard([&aList] { aList.Close(); });
+    if (!aList.Locate(aKeyName, aKey))
+        return;
+    TEntityRow Row = aList.Current();
+    Row.SetValue(aName, aValue);
+    WithLiveToken([&] { Set.Update(Row); });
+}
+
+void TZIDovaro::SetRoleMembers(const QString &aMembers, int aRoleIndex)
+{
+    SetListedValue(*FMembers, u"NomComplet"_s, aMembers, u"RoleID"_s, aRoleIndex);
+}
+
+void TZIDovaro::SetEventTypeCalendar(int aCalID, int aEventTypeIndex)
+{
+    if (!FCalendar)
+        throw EContractError(u"Le calendrier n'est pas offert dans ce programme."_s);
+    SetListedValue(*FCalendar, u"CalID"_s, aCalID, u"EventTypeID"_s, aEventTypeIndex);
+}
+
+void TZIDovaro::Distrib_AddTicket(const QString &aFundRaisingName, const QString &aSellerName, int aMemberID,
+                                  int aStartingNumber, int aQtyPerMember, double fAvecTx, double fSansTx)
+{
+    // A refused token means the server did nothing: the block is sent again once.
+    WithLiveToken([&] {
+        ziDovaroService->Distrib_AddTicket(aFundRaisingName, aSellerName, aMemberID, aStartingNumber,
+                                           aQtyPerMember, fAvecTx, fSansTx);
+    });
+}
+
+void TZIDovaro::Distrib_DeleteTicket(const QString &aFundRaisingName, int aNoTicketStart, int aNoTicketEnd)
+{
+    WithLiveToken(
+        [&] { ziDovaroService->Distrib_DeleteTicket(aFundRaisingName, aNoTicketStart, aNoTicketEnd); });
+}
+
+int TZIDovaro::AddNewDistribution(const QString &, const QString &, const QString &, int, int)
+{
+    return 0;
+}
+
+void TZIDovaro::SendTicketAsAttachement(const QString &aLang, const QString &aAppName,
+                                        const QString &aFundRaisingName, const QString &aTicketLine,
+                                        const QString &aSendTo, const QString &aSendFrom, const QString &aCC)
+{
+    WithLiveToken([&] {
+        ziDovaroService->SendTicketAsAttachement(aLang, aAppName, aFundRaisingName, aTicketLine, aSendTo,
+                                                 aSendFrom, aCC);
+    });
+}
+
+void TZIDovaro::SendTicketAsHyperLink(const QString &aLang, const QString &aAppName,
+                                      const QString &aFundRaisingName, const QString &aTicketLine,
+                                      const QString &aSendTo, const QString &aSendFrom, const QString &aCC)
+{
+    WithLiveToken([&] {
+        ziDovaroService->SendTicketAsHyperLink(aLang, aAppName, aFundRaisingName, aTicketLine, aSendTo,
+                                               aSendFrom, aCC);
+    });
+}
+
+QString TZIDovaro::GenerateTicketPDF(const QString &aLang, const QString &aAppName,
+                                     const QString &aFundRaisingName, int aTicketNo, bool bIsSend)
+{
+    return WithLiveToken([&] {
+        return ziDovaroService->GenerateTicketPDF(aLang, aAppName, aFundRaisingName, aTicketNo, bIsSend);
+    });
 }

@@ -4,9 +4,11 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <memory>
 
 class QNetworkRequest;
+class TEntityList;
 class TLoginService;
 class TMemTable;
 class TRestClient;
@@ -91,6 +93,60 @@ public:
     int SetEntry(const QString &aFundRaisingName, int aBilletNo, int aDoorID, bool aEconoBandwidth);
     int GetNBEntry(const QString &aFundRaisingName, int aDoorID);
 
+    // Administration operations. None catches a server or transport error unless it says so.
+    // Logs a user in; the answer replaces the held token. The door program logs the
+    // connection account in first when no token is held and asks "/apimt"; the others ask
+    // "/auth".
+    void UserLogin(const QString &aUsr, const QString &aPwd);
+    // The rights level of a user who logs in, TokenAge set on success. -1 only when the
+    // server refuses the login (401 or 403); a transport failure, or a refused connection
+    // account, raises. The deployment's RightsBypassUser (exact name) gets 0 without the
+    // server being asked for the role.
+    int ValidUserAndGetRoleID(const QString &aUsr, const QString &aPwd);
+    // Checks the stored user: refused, the local data reset runs and the result is false;
+    // accepted, the current season and fund raising come from the server and the settings
+    // file is written. rID takes the rights level. A transport failure raises before any file
+    // is touched.
+    bool ValidUserAndSaveINI();
+    // Logs the user in again; false, token unchanged, on any failure.
+    bool RefreshToken(const QString &aUsr, const QString &aPwd);
+    // The released version text of AppName for "WIN", "OSX", "IOS" or "AND" (exact), "error"
+    // for another tag. The door program shows a failure (never with a secret in it) and raises
+    // it again; the others give an empty text.
+    QString GetLastVersionReleased(const QString &aOSUsed);
+    // The club's current season in the first listed settings row, its current fund raising
+    // in the settings row with key 1; an update (PUT) of that row.
+    void SetCurrentClubSeason(const QString &NewActiveClubSeason);
+    void SetCurrentFundRaising(const QString &NewActiveFundRaisingn);
+    // AureliusDs_Members gets the member rows: through the service, or through the entity set
+    // (active members by name when IsFilterActive).
+    void FillMembersDsBySO(bool IsFilterActive);
+    void FillMembersDsByCRUD(bool IsFilterActive);
+    // Gives the member named aMembers (exact) the role aRoleIndex; no such member sends nothing.
+    void SetRoleMembers(const QString &aMembers, int aRoleIndex);
+    // Door program only: gives the calendar event aCalID the type aEventTypeIndex.
+    void SetEventTypeCalendar(int aCalID, int aEventTypeIndex);
+    void Distrib_AddTicket(const QString &aFundRaisingName, const QString &aSellerName, int aMemberID,
+                           int aStartingNumber, int aQtyPerMember, double fAvecTx, double fSansTx);
+    void Distrib_DeleteTicket(const QString &aFundRaisingName, int aNoTicketStart, int aNoTicketEnd);
+    // Sends nothing: the club data module's operation of that name does the work. Returns 0.
+    int AddNewDistribution(const QString &aFundRaisingName, const QString &aVendor,
+                           const QString &aNoteDistrib, int aStartingNumber, int aQtyPerMember);
+    // Door program only.
+    void SendTicketAsAttachement(const QString &aLang, const QString &aAppName,
+                                 const QString &aFundRaisingName, const QString &aTicketLine,
+                                 const QString &aSendTo, const QString &aSendFrom, const QString &aCC);
+    void SendTicketAsHyperLink(const QString &aLang, const QString &aAppName, const QString &aFundRaisingName,
+                               const QString &aTicketLine, const QString &aSendTo, const QString &aSendFrom,
+                               const QString &aCC);
+    QString GenerateTicketPDF(const QString &aLang, const QString &aAppName, const QString &aFundRaisingName,
+                              int aTicketNo, bool bIsSend);
+
+    // Read-only views over the rows the last fill fetched; closed between operations.
+    // AureliusDs_Calendar is null in the statistics and draw programs.
+    TEntityList &AureliusDs_Members() const { return *FMembers; }
+    TEntityList *AureliusDs_Calendar() const { return FCalendar.get(); }
+
     // Loads the saved connection list when its file exists. A file that cannot be read
     // leaves the list closed and the file as it is, and warns once; the program goes on.
     void LoadConnectionManagerList();
@@ -130,6 +186,10 @@ private:
     void SetTenantHeader(QNetworkRequest &aRequest) const;
     void SetTenantAndTokenHeaders(QNetworkRequest &aRequest) const;
     void DefineConnectionListFields();
+    // Fills aList with every row of its class, locates aKeyName = aKey and sends the row with
+    // aName set to aValue; the list is closed afterwards.
+    void SetListedValue(TEntityList &aList, const QString &aKeyName, const QVariant &aKey,
+                        const QString &aName, const QVariant &aValue);
     bool LocateConnection(int aID);
     int LowestConnectionId() const;
     void KeepConnectionIdsBelow(int aLowest);
@@ -143,6 +203,8 @@ private:
     QString JwtToken;
     QDateTime FJwtTokenAge;
     std::unique_ptr<TMemTable> FConectionList;
+    std::unique_ptr<TEntityList> FMembers;
+    std::unique_ptr<TEntityList> FCalendar; // door program only
     bool FConnectionListWarned = false;
 };
 

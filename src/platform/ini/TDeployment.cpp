@@ -35,6 +35,7 @@ TDeploymentValues ReadValues()
     const int seconds = ini.ReadString(s, QStringLiteral("RequestTimeout"), QString()).trimmed().toInt(&ok);
     if (ok && seconds > 0)
         v.RequestTimeoutMs = seconds * 1000;
+    v.RightsBypassUser = ini.ReadString(s, QStringLiteral("RightsBypassUser"), QString()).trimmed();
     return v;
 }
 

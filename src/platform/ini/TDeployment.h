@@ -11,6 +11,9 @@ struct TDeploymentValues
     QString ConnectionPassword; // password of the connection account of both servers
     QString CAFile;             // extra trusted certificate authority (PEM), optional
     int RequestTimeoutMs = 30000;
+    // A user name given rights level 0 at login without asking the club server; empty (the
+    // default) asks the server for every user.
+    QString RightsBypassUser;
 };
 
 // Reads, once, section [Deployment] of the file named by BRENMOOR_DEPLOYMENT, else

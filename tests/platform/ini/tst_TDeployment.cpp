@@ -32,7 +32,8 @@ private slots:
                                                                          "ClubDomain=.clubs.example.test\n"
                                                                          "ConnectionPassword=a1b2c3d4e5f6\n"
                                                                          "CAFile=certs/ca.pem\n"
-                                                                         "RequestTimeout=12\n");
+                                                                         "RequestTimeout=12\n"
+                                                                         "RightsBypassUser=Jean Admin\n");
         qputenv("BRENMOOR_DEPLOYMENT", QFile::encodeName(path));
         TDeployment::Reload();
         QCOMPARE(TDeployment::FilePath(), path);
@@ -44,6 +45,7 @@ private slots:
         // A relative certificate file is found beside the deployment file, not in the working folder.
         QCOMPARE(v.CAFile, QDir(FDir.path()).absoluteFilePath(QStringLiteral("certs/ca.pem")));
         QCOMPARE(v.RequestTimeoutMs, 12000);
+        QCOMPARE(v.RightsBypassUser, QStringLiteral("Jean Admin"));
     }
 
     void missingOrUnusableValuesGiveTheDefaults_data()
@@ -65,6 +67,7 @@ private slots:
         QVERIFY(v.ConnectionPassword.isEmpty());
         QVERIFY(v.CAFile.isEmpty());
         QCOMPARE(v.RequestTimeoutMs, 30000);
+        QVERIFY(v.RightsBypassUser.isEmpty());
     }
 
     void aNamedFileThatDoesNotExistGivesNoFile()
