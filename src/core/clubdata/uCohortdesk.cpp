@@ -11,9 +11,13 @@
 #include "core/settings/uINIOperation.h"
 #include "platform/Exception.h"
 #include "platform/memtable/TMemTable.h"
+#include "platform/ui/Prompts.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -269,6 +273,59 @@ QString TCohortdesk::GetCurrentClubSeason()
 QString TCohortdesk::GetCurrentFundRaising()
 {
     return Client().GetCurrentFundRaising();
+}
+
+void TCohortdesk::ChangeCurrentClubSeason(const QString &aName)
+{
+    Client().SetCurrentClubSeason(aName);
+    uINIOperation::CurrentClubYear = aName;
+    if (!IsFullBuild())
+        Prompts().ShowMessage(u"Active Club Season modified to "_s + aName);
+}
+
+void TCohortdesk::ChangeCurrentFundRaising(const QString &aName)
+{
+    Client().SetCurrentFundRaising(aName);
+    uINIOperation::CurrentFundRaising = aName;
+    if (!IsFullBuild())
+        Prompts().ShowMessage(u"Active Fund Raising modified to "_s + aName);
+}
+
+int TCohortdesk::CheckIfUpdate(int aCurrentMaj, int aCurrentMin, int aCurrentBuild)
+{
+    using namespace uINIOperation;
+    const QString answer = Client().GetLastVersionReleased(OSTag);
+    // "a.b.c_|_fff": three whole numbers, then three flag digits. Anything else is reported
+    // rather than read as "up to date".
+    const qsizetype separator = answer.indexOf(u"_|_"_s);
+    const QStringList parts = separator < 0 ? QStringList() : answer.left(separator).split(u'.');
+    const QString flags = separator < 0 ? QString() : answer.mid(separator + 3);
+    static const QRegularExpression number(u"^[0-9]{1,9}$"_s);
+    static const QRegularExpression flagDigits(u"^[0-9]{3}"_s);
+    const bool wellFormed =
+        parts.size() == 3 &&
+        std::all_of(parts.cbegin(), parts.cend(),
+                    [](const QString &aPart) { return number.match(aPart).hasMatch(); }) &&
+        flagDigits.match(flags).hasMatch();
+    if (!wellFormed) {
+        Prompts().ShowMessage(u"Une erreur s'est produite, contactez votre administrateur, A-U : "_s +
+                              AppName + u"_"_s + OSTag + u"_"_s + answer);
+        return -1;
+    }
+    const int released[3] = {parts[0].toInt(), parts[1].toInt(), parts[2].toInt()};
+    SrvVerMajor = released[0];
+    SrvVerMinor = released[1];
+    SrvVerBuild = released[2];
+    UpdateFlag1 = flags.at(0) != u'0';
+    UpdateFlag2 = flags.at(1) != u'0';
+    UpdateFlag3 = flags.at(2) != u'0';
+    SrvVersionText = u"%1.%2.%3"_s.arg(released[0]).arg(released[1]).arg(released[2]);
+    // Whole numbers: a release build 131 is newer than a running build 120.
+    const int current[3] = {aCurrentMaj, aCurrentMin, aCurrentBuild};
+    return std::lexicographical_compare(std::begin(current), std::end(current), std::begin(released),
+                                        std::end(released))
+               ? 1
+               : 0;
 }
 
 // --- Club information, members, fund raisings, prizes, tickets ----------------------------

@@ -72,6 +72,13 @@ public:
     QString GetServerName();
     QString GetCurrentClubSeason();
     QString GetCurrentFundRaising();
+    // Make another season or fund raising the club's current one on the server, then in the
+    // settings values (the settings file is not rewritten).
+    void ChangeCurrentClubSeason(const QString &aName);
+    void ChangeCurrentFundRaising(const QString &aName);
+    // Whether a newer release of this program is published for its club kind: 1 yes, 0 no,
+    // -1 an error (shown). The released version and its flags go into the settings values.
+    int CheckIfUpdate(int aCurrentMaj, int aCurrentMin, int aCurrentBuild);
 
     // Club information.
     void GetClubInfos(bool bIfSaveMemTable);

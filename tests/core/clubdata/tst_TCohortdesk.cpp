@@ -17,6 +17,7 @@
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
 #include "testserver/TSql.h"
+#include "testserver/TTestServer.h"
 
 #include <QDate>
 #include <QDir>
@@ -133,6 +134,10 @@ private slots:
     void deletesAnswerTheirResult_data();
     void deletesAnswerTheirResult();
     void addsLeaveANewRowForTheCaller();
+    void currentSeasonAndFundRaisingSwitch();
+    void failedSwitchKeepsTheSetting();
+    void releaseCheck_data();
+    void releaseCheck();
 
 private:
     TCohortdesk &Module() { return *FModule; }
@@ -1339,4 +1344,106 @@ void tst_TCohortdesk::addsLeaveANewRowForTheCaller()
                  .toString(),
              u"Panier d'été"_s);
     QVERIFY(FServer.Log().Entries(u"ExecuteQry"_s).isEmpty());
+}
+
+void tst_TCohortdesk::currentSeasonAndFundRaisingSwitch()
+{
+    QSqlDatabase db = FServer.Database(u"demo"_s);
+    const auto stored = [&](const QString &aColumn) {
+        return TSql::Scalar(db, u"SELECT "_s + aColumn + u" FROM Settings WHERE Id = 1"_s).toString();
+    };
+    Module().ChangeCurrentFundRaising(Ete);
+    QCOMPARE(stored(u"CurrentFundRaising"_s), Ete);
+    QCOMPARE(uINIOperation::CurrentFundRaising, Ete);
+
+    Module().ChangeCurrentClubSeason(u"Saison d'or"_s);
+    QCOMPARE(stored(u"CurrentClubSeason"_s), u"Saison d'or"_s);
+    QCOMPARE(uINIOperation::CurrentClubYear, u"Saison d'or"_s);
+    // The door build says nothing; the settings file is left for its next write.
+    QVERIFY(FPrompts->Records().isEmpty());
+    QVERIFY(CacheFiles().isEmpty());
+
+    SetBuildProfile(TBuildProfile::Lite);
+    Module().ChangeCurrentFundRaising(Fr());
+    QCOMPARE(FPrompts->Texts().last(), u"Active Fund Raising modified to "_s + Fr());
+    QCOMPARE(stored(u"CurrentFundRaising"_s), Fr());
+}
+
+void tst_TCohortdesk::failedSwitchKeepsTheSetting()
+{
+    FServer.Stop();
+    QVERIFY_THROWS_EXCEPTION(Exception, Module().ChangeCurrentFundRaising(Ete));
+    QVERIFY_THROWS_EXCEPTION(Exception, Module().ChangeCurrentClubSeason(u"Saison d'or"_s));
+    QCOMPARE(uINIOperation::CurrentFundRaising, Fr());
+    QVERIFY(uINIOperation::CurrentClubYear != u"Saison d'or"_s);
+}
+
+void tst_TCohortdesk::releaseCheck_data()
+{
+    QTest::addColumn<QString>("tag");
+    QTest::addColumn<QString>("released");
+    QTest::addColumn<QList<int>>("running");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("versionText"); // empty: the error message is shown instead
+    QTest::addColumn<QList<bool>>("flags");
+
+    const QList<int> v314{3, 1, 4};
+    QTest::newRow("newer build") << u"WIN"_s << u"3.1.5_|_101"_s << v314 << 1 << u"3.1.5"_s
+                                 << QList<bool>{true, false, true};
+    QTest::newRow("same version") << u"WIN"_s << u"3.1.5_|_101"_s << QList<int>{3, 1, 5} << 0 << u"3.1.5"_s
+                                  << QList<bool>{true, false, true};
+    QTest::newRow("running a newer minor") << u"WIN"_s << u"3.1.5_|_010"_s << QList<int>{3, 2, 0} << 0
+                                           << u"3.1.5"_s << QList<bool>{false, true, false};
+    QTest::newRow("newer major") << u"AND"_s << u"4.0.0_|_000"_s << QList<int>{3, 9, 9} << 1 << u"4.0.0"_s
+                                 << QList<bool>{false, false, false};
+    // Whole numbers: build 131 is newer than 120.
+    QTest::newRow("build above 127") << u"WIN"_s << u"3.0.131_|_000"_s << QList<int>{3, 0, 120} << 1
+                                     << u"3.0.131"_s << QList<bool>{false, false, false};
+    QTest::newRow("system not known")
+        << u"LNX"_s << u"3.1.5_|_101"_s << v314 << -1 << QString() << QList<bool>();
+    QTest::newRow("no separator") << u"WIN"_s << u"3.1.5"_s << v314 << -1 << QString() << QList<bool>();
+    QTest::newRow("two parts") << u"WIN"_s << u"3.1_|_101"_s << v314 << -1 << QString() << QList<bool>();
+    QTest::newRow("not a number") << u"WIN"_s << u"3.x.5_|_101"_s << v314 << -1 << QString() << QList<bool>();
+    QTest::newRow("negative part") << u"WIN"_s << u"3.-1.5_|_101"_s << v314 << -1 << QString()
+                                   << QList<bool>();
+    QTest::newRow("short flags") << u"WIN"_s << u"3.1.5_|_1"_s << v314 << -1 << QString() << QList<bool>();
+}
+
+void tst_TCohortdesk::releaseCheck()
+{
+    QFETCH(QString, tag);
+    QFETCH(QString, released);
+    QFETCH(QList<int>, running);
+    QFETCH(int, result);
+    QFETCH(QString, versionText);
+    QFETCH(QList<bool>, flags);
+    QSqlDatabase shared = FServer.Server().Tenants().Shared();
+    TSql::Exec(shared,
+               u"UPDATE VersionInfo SET Version"_s + (tag == u"LNX"_s ? u"WIN"_s : tag) +
+                   u" = ? WHERE AppName = 'Wicketeer'"_s,
+               {released});
+    uINIOperation::AppName = u"Wicketeer"_s;
+    uINIOperation::OSTag = tag;
+    uINIOperation::SrvVersionText = u"avant"_s;
+
+    QCOMPARE(Module().CheckIfUpdate(running[0], running[1], running[2]), result);
+
+    if (versionText.isEmpty()) {
+        const QString answer = tag == u"LNX"_s ? u"error"_s : released;
+        QCOMPARE(
+            FPrompts->Texts(),
+            QStringList{u"Une erreur s'est produite, contactez votre administrateur, A-U : Wicketeer_"_s +
+                        tag + u"_"_s + answer});
+        QCOMPARE(uINIOperation::SrvVersionText, u"avant"_s);
+        return;
+    }
+    QVERIFY(FPrompts->Records().isEmpty());
+    QCOMPARE(uINIOperation::SrvVersionText, versionText);
+    QCOMPARE(u"%1.%2.%3"_s.arg(uINIOperation::SrvVerMajor)
+                 .arg(uINIOperation::SrvVerMinor)
+                 .arg(uINIOperation::SrvVerBuild),
+             versionText);
+    QCOMPARE(
+        (QList<bool>{uINIOperation::UpdateFlag1, uINIOperation::UpdateFlag2, uINIOperation::UpdateFlag3}),
+        flags);
 }
