@@ -43,17 +43,31 @@ void TLocalClubServer::Start(const QString &aSeed, const QString &aTenant)
     if (IsRunning())
         return;
     if (FMode == TMode::InProcess)
-        StartInProcess(aSeed, aTenant);
+        StartInProcess(aSeed, aTenant, 0);
     else
-        StartChild(aSeed, aTenant);
+        StartChild(aSeed, aTenant, 0);
 }
 
-void TLocalClubServer::StartInProcess(const QString &aSeed, const QString &aTenant)
+void TLocalClubServer::Restart()
+{
+    if (FPort == 0)
+        throw Exception(
+            QStringLiteral("The local club server was never started: it has no port to restart on"));
+    const quint16 port = FPort;
+    Stop();
+    if (FMode == TMode::InProcess)
+        StartInProcess(QString(), QString(), port);
+    else
+        StartChild(QString(), QString(), port);
+}
+
+void TLocalClubServer::StartInProcess(const QString &aSeed, const QString &aTenant, quint16 aPort)
 {
     TTestServerConfig config;
     config.DataFolder = FData.path();
     config.CertFolder = QStringLiteral(TESTSUPPORT_CERT_DIR);
     config.ConnectionPassword = FPassword;
+    config.Port = aPort;
 
     FThread = std::make_unique<QThread>();
     FThread->setObjectName(QStringLiteral("clubtestserver"));
@@ -85,7 +99,7 @@ void TLocalClubServer::StartInProcess(const QString &aSeed, const QString &aTena
     }
 }
 
-void TLocalClubServer::StartChild(const QString &aSeed, const QString &aTenant)
+void TLocalClubServer::StartChild(const QString &aSeed, const QString &aTenant, quint16 aPort)
 {
     const QString deployment = QDir(FData.path()).filePath(QStringLiteral("deployment.ini"));
     TIniFile ini(deployment);
@@ -93,7 +107,7 @@ void TLocalClubServer::StartChild(const QString &aSeed, const QString &aTenant)
     ini.UpdateFile();
 
     QStringList args{QStringLiteral("--data"),  QDir(FData.path()).filePath(QStringLiteral("data")),
-                     QStringLiteral("--port"),  QStringLiteral("0"),
+                     QStringLiteral("--port"),  QString::number(aPort),
                      QStringLiteral("--certs"), QStringLiteral(TESTSUPPORT_CERT_DIR)};
     if (!aSeed.isEmpty())
         args << QStringLiteral("--seed") << aSeed << QStringLiteral("--tenant") << aTenant;

@@ -37,6 +37,11 @@ public:
     // one is given. Raises Exception when the server does not come up.
     void Start(const QString &aSeed = QString(), const QString &aTenant = QStringLiteral("demo"));
     void Stop();
+    // Stops the server if it runs and starts it again on the same port with the same data
+    // folder, as a real restart: the process or in-process server goes away with its tokens,
+    // request log and faults; the club databases stay. Raises Exception when it was never
+    // started or does not come up again.
+    void Restart();
     bool IsRunning() const;
 
     quint16 Port() const { return FPort; }
@@ -59,8 +64,9 @@ public:
     QSqlDatabase Database(const QString &aTenant) const;
 
 private:
-    void StartInProcess(const QString &aSeed, const QString &aTenant);
-    void StartChild(const QString &aSeed, const QString &aTenant);
+    // aPort 0 listens on any free port.
+    void StartInProcess(const QString &aSeed, const QString &aTenant, quint16 aPort);
+    void StartChild(const QString &aSeed, const QString &aTenant, quint16 aPort);
 
     TMode FMode;
     QTemporaryDir FData;

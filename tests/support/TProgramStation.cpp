@@ -118,6 +118,20 @@ int TProgramStation::Requests(const QString &aOperation) const
     return int(FServer.Log().Entries(aOperation).size());
 }
 
+QStringList TProgramStation::Calls() const
+{
+    QStringList calls;
+    for (const TLoggedRequest &request : FServer.Log().Entries())
+        calls.append(u"%1 %2"_s.arg(request.Operation).arg(request.Status));
+    return calls;
+}
+
+QString TProgramStation::Unreachable(const QString &aPath) const
+{
+    return u"Impossible de joindre le serveur %1%2 : la connexion a été refusée."_s.arg(FServer.BaseAddress(),
+                                                                                        aPath);
+}
+
 void TProgramStation::AddRightsCheckRows()
 {
     QTest::addColumn<QString>("answer");

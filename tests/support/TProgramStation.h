@@ -63,6 +63,11 @@ public:
     void Exec(const QString &aSql, const QVariantList &aArgs = {}) const;
     // How many calls of the operation the server has had.
     int Requests(const QString &aOperation) const;
+    // The server's calls in their order, "operation status" each (status 0: dropped).
+    QStringList Calls() const;
+    // What a user is told of a call to the server's aPath (as "vrk/apimt/...") while the
+    // server is down.
+    QString Unreachable(const QString &aPath) const;
 
     // The cases of a command kept for users with the right (a QTest _data table): the typed
     // "user/password" answer, the message shown, whether the command was carried out and

@@ -1,7 +1,7 @@
 // The draw window driven against the local club server with the demo club: the show and
 // its loads, the prize keys, typed winners, the random draw with its restrictions, sending
-// the winners, the close question, the erase commands, Reset Connection and the
-// restriction dialog.
+// the winners, the close question, the erase commands, Reset Connection, the
+// restriction dialog and a server restarted under the window.
 #include "TDrawStation.h"
 
 #include "apps/rafflescope/TColourRectangle.h"
@@ -107,6 +107,7 @@ private:
         Draw();
     }
     void Trigger(const QString &aAction) { Find<QAction>(aAction)->trigger(); }
+    void Apply() { QTest::mouseClick(Find<QToolButton>(u"sbutApplyToServer"_s), Qt::LeftButton); }
 
 private slots:
     void init()
@@ -148,6 +149,8 @@ private slots:
     void closeQuestion();
     void closeWithoutPendingWinnersAsksNothing();
     void failedSendOnCloseKeepsTheWindowOpen();
+    void winnerSentAfterAServerRestart_data();
+    void winnerSentAfterAServerRestart();
     void reloadShowsTheFirstPrizesOwnWinner_data();
     void reloadShowsTheFirstPrizesOwnWinner();
     void reloadWithPendingWinners_data();
@@ -584,6 +587,48 @@ void TestMainRafflescope::failedSendOnCloseKeepsTheWindowOpen()
     FStation->Prompts().QueueYesNo(true);
     QVERIFY(FWindow->close());
     QCOMPARE(FStation->Winner(1), QVariant(42));
+}
+
+void TestMainRafflescope::winnerSentAfterAServerRestart_data()
+{
+    QTest::addColumn<bool>("downAtTheFirstSend");
+    QTest::newRow("restarted") << false;
+    QTest::newRow("down at the first send") << true;
+}
+
+// The server restarted under the open window has forgotten the station's token: the next
+// send logs the connection account in again, once, and the server holds the winner. A send
+// while the server is down is told in French and the winner waits in the open window.
+void TestMainRafflescope::winnerSentAfterAServerRestart()
+{
+    QFETCH(bool, downAtTheFirstSend);
+    OpenWindow();
+    GoToPrize(3);
+    if (downAtTheFirstSend) {
+        FStation->Server().Stop();
+        Type(u"42"_s);
+        Apply();
+        QCOMPARE(Errors(), QStringList{FStation->Unreachable(
+                               u"vrk/apimt/ziDovaroService/ApplyFDDatasetDelta/DRAWLOTSPRIZES"_s)});
+        QVERIFY(FWindow->isVisible());
+        QVERIFY(ApplyShown());
+        QCOMPARE(LocalWinner(), QVariant(42));
+        FStation->Server().Restart();
+        QVERIFY(FStation->Winner(3).isNull());
+    } else {
+        FStation->Server().Restart();
+        Type(u"42"_s);
+    }
+    Apply();
+    QCOMPARE(FStation->Calls(),
+             (QStringList{u"ApplyFDDatasetDelta 401"_s, u"Login 200"_s, u"ApplyFDDatasetDelta 204"_s}));
+    QCOMPARE(FStation->Winner(3), QVariant(42));
+    QVERIFY(!ApplyShown());
+    QCOMPARE(Text(u"lblNo"_s), u"3"_s);
+    QCOMPARE(Text(u"lblTicketNumber1"_s), u"0042"_s);
+    QCOMPARE(Text(u"lblTicketName"_s), u"Nathalie Leblanc"_s);
+    QCOMPARE(Text(u"lblMsg"_s), QString());
+    QCOMPARE(FStation->Prompts().Records().size(), downAtTheFirstSend ? 1 : 0);
 }
 
 void TestMainRafflescope::reloadShowsTheFirstPrizesOwnWinner_data()

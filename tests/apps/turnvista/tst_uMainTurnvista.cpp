@@ -1,7 +1,7 @@
 // The statistics window driven against the local club server with the demo club and a
 // clock the test sets: waiting after the show, the control tick, samples and their
 // increments, the stop by time, manual start and stop, the statistics reset, Reset
-// Connection and a failing server.
+// Connection, a failing server and a server restarted under the window.
 #include "TStatsStation.h"
 
 #include "apps/turnvista/TListItemAppearanceDelegate.h"
@@ -156,6 +156,8 @@ private slots:
     void failedReloadEndsTheBusyDisplay();
     void failedSampleIsShownAndRetried_data();
     void failedSampleIsShownAndRetried();
+    void sampleAfterAServerRestart();
+    void sampleWhileTheServerIsDownIsTakenOnceItIsBack();
     void firstIncreaseFollowsTheLastStoredSample_data();
     void firstIncreaseFollowsTheLastStoredSample();
     void fundRaisingMissingFromTheTableShowsTheSettingsName();
@@ -538,6 +540,62 @@ void TestMainTurnvista::failedSampleIsShownAndRetried()
     status->ensurePolished();
     QCOMPARE(status->palette().color(status->foregroundRole()), QColor(u"gold"_s));
     QCOMPARE(Cohortdesk->FDMemTableTurnvista->ChangeCount(), 0);
+}
+
+// The server restarted under the open window has forgotten the station's token: the next
+// sample logs the connection account in again, once, and is stored.
+void TestMainTurnvista::sampleAfterAServerRestart()
+{
+    OpenWindow();
+    Click(u"butStop"_s);
+    FNow = QTime(18, 0);
+    Click(u"butStart"_s);
+    QCOMPARE(Text(u"lblLastSnap"_s), u"Dernier échantillon 18:00"_s);
+
+    FStation->Server().Restart();
+    FStation->Admit(TDemoClub::FundRaising, 25);
+    FNow = QTime(18, 10);
+    FWindow->tmrSnapshotTimer();
+    const QStringList calls = FStation->Calls();
+    QVERIFY2(calls.mid(0, 4) == (QStringList{u"GetNBEntry 401"_s, u"Login 200"_s, u"GetNBEntry 200"_s,
+                                             u"ApplyFDDatasetDelta 204"_s}),
+             qPrintable(calls.join(u", "_s)));
+    QCOMPARE(calls.filter(u"Login "_s).size(), 1);
+    QCOMPARE(StoredSamples(), (QList<TStoredSample>{{u"18:00"_s, 10, 10}, {u"18:10"_s, 25, 15}}));
+    QCOMPARE(Text(u"lblLastSnap"_s), u"Dernier échantillon 18:10"_s);
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: Démarré manuellement"_s);
+    QCOMPARE(Text(u"lblNBPresence"_s), u"25"_s);
+    QVERIFY(Timer(u"tmrSnapshot"_s)->isActive());
+    QVERIFY(FStation->Prompts().Records().isEmpty());
+}
+
+// A sample while the server is down is told in the status line, in French, without a box;
+// the next tick after the server is back stores the sample.
+void TestMainTurnvista::sampleWhileTheServerIsDownIsTakenOnceItIsBack()
+{
+    OpenWindow();
+    Click(u"butStop"_s);
+    FNow = QTime(18, 0);
+    Click(u"butStart"_s);
+
+    FStation->Server().Stop();
+    FNow = QTime(18, 10);
+    FWindow->tmrSnapshotTimer();
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: Échantillon de 18:10 non enregistré : "_s +
+                                       FStation->Unreachable(u"vrk/apimt/ziDovaroService/GetNBEntry"_s));
+    QCOMPARE(Text(u"lblLastSnap"_s), u"Dernier échantillon 18:00"_s);
+    QVERIFY(Timer(u"tmrSnapshot"_s)->isActive());
+    QVERIFY(FStation->Prompts().Records().isEmpty());
+
+    FStation->Server().Restart();
+    FStation->Admit(TDemoClub::FundRaising, 25);
+    FNow = QTime(18, 20);
+    FWindow->tmrSnapshotTimer();
+    QCOMPARE(FStation->Calls().filter(u"Login "_s), QStringList{u"Login 200"_s});
+    QCOMPARE(StoredSamples(), (QList<TStoredSample>{{u"18:00"_s, 10, 10}, {u"18:20"_s, 25, 15}}));
+    QCOMPARE(Text(u"lblLastSnap"_s), u"Dernier échantillon 18:20"_s);
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: Démarré manuellement"_s);
+    QVERIFY(FStation->Prompts().Records().isEmpty());
 }
 
 void TestMainTurnvista::firstIncreaseFollowsTheLastStoredSample_data()

@@ -1,6 +1,6 @@
 // The door window driven against the local club server with the demo club: the first
 // reload, every status code of a scan, the holder display, the presence count, reduced
-// traffic, the input mask and a failing server.
+// traffic, the input mask, a failing server and a server restarted under the window.
 #include "TDoorStation.h"
 
 #include "apps/wicketeer/uMainWicketeer.h"
@@ -86,6 +86,14 @@ private:
         return QDateTime::fromString(stored.left(19), Qt::ISODate).toString(u"yyyy-MM-dd HH:mm:ss"_s);
     }
 
+    int DoorOf(int aBilletNo) const
+    {
+        return FStation
+            ->Scalar(u"SELECT DoorID FROM Billets WHERE FundRaisingName = ? AND BilletNo = ?"_s,
+                     {TDemoClub::FundRaising, aBilletNo})
+            .toInt();
+    }
+
     int EnteredCount() const
     {
         return FStation
@@ -108,6 +116,9 @@ private slots:
     void cleanup()
     {
         FWindow.reset();
+        // The next test's seed needs the server a failed test may have left stopped.
+        if (!FStation->Server().IsRunning())
+            FStation->Server().Restart();
         QVERIFY2(FStation->Prompts().Failures().isEmpty(),
                  qPrintable(FStation->Prompts().Failures().join(u'\n')));
         FStation->FreeProgramObjects();
@@ -432,6 +443,53 @@ private slots:
         QTest::keyClicks(field, u"3"_s);
         QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(FStation->Server().Log().Last(u"SetEntry"_s).Parameters.value(u"aBilletNo"_s).toInt(), 43);
+    }
+
+    // The server restarted under the open window has forgotten the station's token: the
+    // next scan logs the connection account in again, once, and is admitted.
+    void scanAfterAServerRestart()
+    {
+        OpenWindow();
+        Scan(u"43"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"#43 validé"_s);
+        FStation->Server().Restart();
+        Scan(u"44"_s);
+        QCOMPARE(FStation->Calls(), (QStringList{u"SetEntry 401"_s, u"Auth 200"_s, u"SetEntry 200"_s}));
+        QCOMPARE(DoorOf(44), 1);
+        QCOMPARE(Text(u"lblWarning"_s), u"#44 validé"_s);
+        QCOMPARE(Text(u"lblTicketNumber1"_s), u"0044"_s);
+        QCOMPARE(Shown(), Holder(44));
+        QCOMPARE(Text(u"lblNBPresence"_s), u"Nombre de personne présentes: %1"_s.arg(EnteredCount()));
+        QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), QString());
+        QVERIFY(FStation->Prompts().Records().isEmpty());
+    }
+
+    // A scan while the server is down is told in French and stays selected in the field;
+    // Enter sends it again once the server is back.
+    void scanWhileTheServerIsDownIsRetriedWithEnter()
+    {
+        OpenWindow();
+        FStation->Server().Stop();
+        Scan(u"43"_s);
+        const QStringList errors = FStation->Prompts().Texts(TPromptKind::Error);
+        QCOMPARE(errors.size(), 1);
+        QCOMPARE(errors.first(), FStation->Unreachable(u"vrk/apimt/ziDovaroService/SetEntry"_s));
+        auto *field = Find<QLineEdit>(u"txtCodebar"_s);
+        QVERIFY(field->isEnabled());
+        QCOMPARE(field->text(), u"43"_s);
+        QCOMPARE(field->selectedText(), u"43"_s);
+        QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
+        QCOMPARE(Text(u"lblWarning"_s), QString());
+
+        FStation->Server().Restart();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(FStation->Calls(), (QStringList{u"SetEntry 401"_s, u"Auth 200"_s, u"SetEntry 200"_s}));
+        QCOMPARE(FStation->Server().Log().Last(u"SetEntry"_s).Parameters.value(u"aBilletNo"_s).toInt(), 43);
+        QCOMPARE(DoorOf(43), 1);
+        QCOMPARE(Text(u"lblWarning"_s), u"#43 validé"_s);
+        QCOMPARE(Shown(), Holder(43));
+        QCOMPARE(field->text(), QString());
+        QCOMPARE(FStation->Prompts().Records().size(), 1);
     }
 
     void scanAnsweredAfterItsConnectionDropped()
