@@ -217,7 +217,7 @@ void TfrmTirage::closeEvent(QCloseEvent *aEvent)
 
 void TfrmTirage::FormCloseQuery()
 {
-    if (PendingWinners() && Prompts().AskYesNo(SendQuestion))
+    if (PendingWinners() && Prompts().AskYesNo(SendQuestion, true))
         SendWinners();
 }
 
@@ -250,7 +250,7 @@ bool TfrmTirage::eventFilter(QObject *aWatched, QEvent *aEvent)
 void TfrmTirage::RefreshDB()
 {
     // Winners not yet sent would be lost by the reload: the operator sends them or drops them.
-    if (PendingWinners() && Prompts().AskYesNo(SendQuestion))
+    if (PendingWinners() && Prompts().AskYesNo(SendQuestion, true))
         SendWinners();
     try {
         FBusy->ShowBusy(0.5);
@@ -517,7 +517,7 @@ void TfrmTirage::mnuResetConnectionClick()
     // The program ends with the connection: winners not yet sent are sent or dropped first,
     // as at closing, and a send that fails keeps the program, its settings and its caches.
     if (PendingWinners()) {
-        if (Prompts().AskYesNo(SendQuestion))
+        if (Prompts().AskYesNo(SendQuestion, true))
             SendWinners();
         else
             SetPending(false);

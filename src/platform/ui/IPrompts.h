@@ -15,8 +15,10 @@ public:
     virtual void ShowMessage(const QString &aText) = 0;
     // The application's error display: an error that ended an operation.
     virtual void ShowError(const QString &aText) = 0;
-    // A confirmation with Yes and No, No being the default button; true for Yes.
-    virtual bool AskYesNo(const QString &aText) = 0;
+    // A confirmation with Yes and No; true for Yes. No is the default button unless the
+    // question's safe answer is Yes (keeping what the user entered), where a stray Enter
+    // must not throw it away.
+    virtual bool AskYesNo(const QString &aText, bool bYesByDefault = false) = 0;
     // An input box; empty when cancelled. A masked box never shows what is typed.
     virtual std::optional<QString> InputText(const QString &aCaption, const QString &aPrompt,
                                              const QString &aDefault, bool bMasked) = 0;

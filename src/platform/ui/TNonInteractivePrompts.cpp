@@ -17,7 +17,7 @@ void TNonInteractivePrompts::ShowError(const QString &aText)
     Write(u"Error: "_s + aText);
 }
 
-bool TNonInteractivePrompts::AskYesNo(const QString &aText)
+bool TNonInteractivePrompts::AskYesNo(const QString &aText, bool)
 {
     Write(u"Question: "_s + aText + u" -> No"_s);
     return false;

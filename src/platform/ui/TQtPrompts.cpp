@@ -36,10 +36,11 @@ void TQtPrompts::ShowError(const QString &aText)
     QMessageBox::critical(QApplication::activeWindow(), Title(), DisplayText(aText));
 }
 
-bool TQtPrompts::AskYesNo(const QString &aText)
+bool TQtPrompts::AskYesNo(const QString &aText, bool bYesByDefault)
 {
     return QMessageBox::question(QApplication::activeWindow(), Title(), DisplayText(aText),
-                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 bYesByDefault ? QMessageBox::Yes : QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::optional<QString> TQtPrompts::InputText(const QString &aCaption, const QString &aPrompt,

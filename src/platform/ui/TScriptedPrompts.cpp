@@ -75,7 +75,7 @@ void TScriptedPrompts::ShowError(const QString &aText)
     FRecords.append({TPromptKind::Error, {}, aText, false});
 }
 
-bool TScriptedPrompts::AskYesNo(const QString &aText)
+bool TScriptedPrompts::AskYesNo(const QString &aText, bool)
 {
     return TakeAnswer({TPromptKind::Question, {}, aText, false}).Yes;
 }

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -54,6 +55,32 @@ private slots:
 
         Captions.sort();
         QCOMPARE(Captions, (QStringList{u"&Non"_s, u"&Oui"_s}));
+    }
+
+    // A question whose safe answer keeps what was entered has Oui as its default button.
+    void questionDefaultButton_data()
+    {
+        QTest::addColumn<bool>("yesByDefault");
+        QTest::addColumn<QString>("defaultCaption");
+        QTest::newRow("no by default") << false << u"&Non"_s;
+        QTest::newRow("yes by default") << true << u"&Oui"_s;
+    }
+
+    void questionDefaultButton()
+    {
+        QFETCH(bool, yesByDefault);
+        QFETCH(QString, defaultCaption);
+        QString Default;
+        QTimer::singleShot(0, this, [&] {
+            auto *Box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(Box);
+            Default = Box->defaultButton() ? Box->defaultButton()->text() : QString();
+            Box->button(QMessageBox::No)->click();
+        });
+
+        TQtPrompts().AskYesNo(u"Clicker OUI pour enregistrer"_s, yesByDefault);
+
+        QCOMPARE(Default, defaultCaption);
     }
 
     void installedOnce()
