@@ -1,5 +1,5 @@
 // Budget of one door scan: a SetEntry round trip on loopback over a kept-alive connection
-// takes at most 1.3 x a bare QNetworkAccessManager POST of the same request to the same
+// takes at most 1.1 x a bare QNetworkAccessManager POST of the same request to the same
 // server. Both go to the local club test server, started in this process with the demo
 // club, and both scan a ticket the club does not have: the server answers -4 after one
 // read, so both sides ask it for exactly the same work. Each side keeps its own manager
@@ -259,8 +259,8 @@ int main(int argc, char **argv)
         double Entry = 0;
         if (Reporter.Median("BM_BareNamPost", Bare) && Reporter.Median("BM_SetEntry", Entry) && Bare > 0) {
             const double Ratio = Entry / Bare;
-            std::printf("SetEntry / bare POST, medians: %.1f us / %.1f us = %.3f (budget 1.3): %s\n", Entry,
-                        Bare, Ratio, Ratio <= 1.3 ? "within" : "OVER");
+            std::printf("SetEntry / bare POST, medians: %.1f us / %.1f us = %.3f (goal 1.1): %s\n", Entry,
+                        Bare, Ratio, Ratio <= 1.1 ? "within" : "OVER");
         }
         Setup = nullptr;
     } catch (const Exception &Error) {
