@@ -86,7 +86,7 @@ struct TColumn
     // seller, a city) shares it instead of holding a copy of its own.
     qint64 LastPos = -1;
     qint32 LastLength = 0;
-    QVariant LastValue;
+    QString LastText;
 };
 
 class TReader
@@ -98,7 +98,7 @@ public:
     {
     }
 
-    TDatasetImage Read()
+    TDatasetTable Read()
     {
         if (FSize < KHeaderSize || std::memcmp(FData, "ADBS", 4) != 0)
             Fail(QStringLiteral("the header \"ADBS\" is missing"));
@@ -136,7 +136,7 @@ public:
             Fail(QStringLiteral("unexpected data after the objects"));
         if (!FTableFound)
             Fail(QStringLiteral("no table"));
-        return std::move(FImage);
+        return std::move(FTable);
     }
 
 private:
@@ -320,7 +320,7 @@ private:
             if (token != KOpen) {
                 const TProperty property = ReadProperty();
                 if (property.Name == u"Name")
-                    FImage.TableName = property.Text;
+                    FTable.TableName = property.Text;
                 continue;
             }
             const QString name = OpenName();
@@ -383,13 +383,15 @@ private:
             if (FByName.contains(folded))
                 Fail(QStringLiteral("column \"%1\" appears twice").arg(column.Def.Name.left(40)));
             FByName.insert(folded, int(FColumns.size()));
-            FImage.Columns.append(column.Def);
+            FTable.Columns.append(column.Def);
+            FTable.Store->AddColumns({TFieldValue::StoredType(column.Def.DataType)});
             FColumns.push_back(column);
         }
     }
 
     void ReadRows()
     {
+        using TRow = TDatasetTable::TRow;
         while (true) {
             const unsigned char token = Token();
             if (token == KClose) {
@@ -398,7 +400,7 @@ private:
             }
             if (token != KOpen || OpenName() != u"Row")
                 Fail(QStringLiteral("a row list holds only rows"));
-            TStoredRow row;
+            TRow row;
             bool hasOriginal = false;
             bool hasCurrent = false;
             while (Token() != KClose) {
@@ -424,63 +426,137 @@ private:
                 }
             }
             ++FPos;
-            const qsizetype count = qsizetype(FColumns.size());
             if (row.Status == TUpdateStatus::Inserted) {
                 if (!hasCurrent)
-                    row.Current = std::move(row.Original);
-                row.Original.clear();
+                    row.Current = row.Original;
+                row.Original = TDatasetTable::KNoSlot;
             } else if (row.Status == TUpdateStatus::Modified) {
                 if (!hasCurrent)
                     row.Current = row.Original;
             } else {
                 if (!hasOriginal)
-                    row.Original = std::move(row.Current);
-                row.Current.clear();
+                    row.Original = row.Current;
+                row.Current = TDatasetTable::KNoSlot;
             }
-            if (row.Status != TUpdateStatus::Inserted)
-                row.Original.resize(count);
-            if (row.Status == TUpdateStatus::Inserted || row.Status == TUpdateStatus::Modified)
-                row.Current.resize(count);
-            FCells += count;
-            if (FCells > KCellBudget + 4 * FSize)
-                Fail(QStringLiteral("more rows than the size of the data allows"));
-            FImage.Rows.push_back(std::move(row));
+            if (!hasOriginal && !hasCurrent)
+                CountCells();
+            FTable.Rows.push_back(std::move(row));
         }
     }
 
-    QVariantList ReadValues()
+    // Every row takes a slot per column in memory, whatever it costs in the stream.
+    void CountCells()
     {
-        QVariantList values(qsizetype(FColumns.size()));
+        FCells += qint64(FColumns.size());
+        if (FCells > KCellBudget + 4 * FSize)
+            Fail(QStringLiteral("more rows than the size of the data allows"));
+    }
+
+    quint32 ReadValues()
+    {
+        CountCells();
+        const quint32 slot = FTable.Store->AddSlot();
         while (Token() != KClose) {
             const quint16 index = Get<quint16>();
             if (index >= FColumns.size())
                 Fail(QStringLiteral("column index %1 is outside the %2 columns")
                          .arg(index)
                          .arg(FColumns.size()));
-            values[index] = ReadValue(FColumns[index]);
+            ReadInto(FColumns[index], slot, index);
         }
         ++FPos;
-        return values;
+        return slot;
     }
 
-    // A text value, shared with the previous row of the column when it holds the same bytes.
-    QVariant ReadText(TColumn &aColumn, bool bUtf16)
+    // A text into the store; the same bytes as the column's previous text give the same text.
+    void ReadText(TColumn &aColumn, bool bUtf16, quint32 aSlot, int aIndex)
     {
         const qint32 length = GetLength();
-        if (aColumn.LastPos >= 0 && aColumn.LastLength == length &&
-            std::memcmp(FData + FPos, FData + aColumn.LastPos, size_t(length)) == 0) {
-            FPos += length;
-            return aColumn.LastValue;
-        }
-        aColumn.LastPos = FPos;
-        aColumn.LastLength = length;
-        if (bUtf16) {
-            aColumn.LastValue = GetUtf16(length);
+        if (aColumn.LastPos < 0 || aColumn.LastLength != length ||
+            std::memcmp(FData + FPos, FData + aColumn.LastPos, size_t(length)) != 0) {
+            aColumn.LastPos = FPos;
+            aColumn.LastLength = length;
+            if (bUtf16) {
+                aColumn.LastText = GetUtf16(length);
+            } else {
+                aColumn.LastText = TWin1252::Decode(QByteArrayView(FData + FPos, length));
+                FPos += length;
+            }
         } else {
-            aColumn.LastValue = TWin1252::Decode(QByteArrayView(FData + FPos, length));
             FPos += length;
         }
-        return aColumn.LastValue;
+        FTable.Store->SetText(aSlot, aIndex, aColumn.LastText);
+    }
+
+    // One value into the store: the frequent kinds straight into their cells, the others
+    // through a QVariant.
+    void ReadInto(TColumn &aColumn, quint32 aSlot, int aIndex)
+    {
+        using K = TDatasetFormat::TBinaryKind;
+        TColumnStore &store = *FTable.Store;
+        const int meta = store.MetaType(aIndex);
+        const TFieldType type = aColumn.Def.DataType;
+        switch (aColumn.Binary) {
+        case K::Boolean16:
+            if (meta == QMetaType::Bool) {
+                store.SetBoolean(aSlot, aIndex, Get<quint16>() != 0);
+                return;
+            }
+            break;
+        case K::Int32:
+            if (meta == QMetaType::Int && (type == TFieldType::Integer || type == TFieldType::AutoInc)) {
+                store.SetInteger(aSlot, aIndex, Get<qint32>());
+                return;
+            }
+            break;
+        case K::Single:
+            if (meta == QMetaType::Float) {
+                store.SetFloat(aSlot, aIndex, double(GetFloat()));
+                return;
+            }
+            break;
+        case K::Double:
+            if (meta == QMetaType::Double && type == TFieldType::Float) {
+                store.SetFloat(aSlot, aIndex, GetDouble());
+                return;
+            }
+            break;
+        case K::DateTime:
+            if (meta == QMetaType::QDateTime) {
+                store.SetDateTime(aSlot, aIndex, EpochMilliseconds(aColumn, GetDouble()));
+                return;
+            }
+            break;
+        case K::Utf16:
+            if (meta == QMetaType::QString) {
+                ReadText(aColumn, true, aSlot, aIndex);
+                return;
+            }
+            break;
+        case K::Bytes:
+            if (meta == QMetaType::QString && type != TFieldType::Blob) {
+                ReadText(aColumn, false, aSlot, aIndex);
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+        store.SetValue(aSlot, aIndex, ReadValue(aColumn));
+    }
+
+    // A stored date and time (milliseconds since 0000-12-31) as milliseconds since 1970-01-01
+    // on the same zone-free scale.
+    qint64 EpochMilliseconds(const TColumn &aColumn, double aStored)
+    {
+        constexpr qint64 KMsPerDay = 86400000;
+        static const qint64 epochDays = TDatasetFormat::DaysFromDate(QDate(1970, 1, 1));
+        if (!std::isfinite(aStored) || aStored < double(KMsPerDay) || aStored > 1e15)
+            Fail(QStringLiteral("date out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+        const qint64 total = std::llround(aStored);
+        if (!TDatasetFormat::DateFromDays(total / KMsPerDay))
+            Fail(QStringLiteral("date out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+        return total - epochDays * KMsPerDay;
     }
 
     QVariant ReadValue(TColumn &aColumn)
@@ -546,15 +622,19 @@ private:
             return *when;
         }
         case K::Bytes: {
-            if (type != TFieldType::Blob)
-                return ReadText(aColumn, false);
+            if (type != TFieldType::Blob) {
+                const qint32 length = GetLength();
+                const QString text = TWin1252::Decode(QByteArrayView(FData + FPos, length));
+                FPos += length;
+                return text;
+            }
             const qint32 length = GetLength();
             const char *bytes = reinterpret_cast<const char *>(FData + FPos);
             FPos += length;
             return QByteArray(bytes, length);
         }
         case K::Utf16:
-            return ReadText(aColumn, true);
+            return GetUtf16(GetLength());
         case K::Unsupported:
             break;
         }
@@ -573,7 +653,7 @@ private:
     qint64 FEnd = 0;
     QList<QString> FNames;
     QList<int> FPropertyTypes; // by name index: a TPropertyType, or -1 for no known property
-    TDatasetImage FImage;
+    TDatasetTable FTable;
     std::vector<TColumn> FColumns;
     QHash<QString, int> FByName;
     bool FTableFound = false;
@@ -582,7 +662,7 @@ private:
 
 } // namespace
 
-TDatasetImage TBinaryDatasetReader::Read(const QByteArray &aData)
+TDatasetTable TBinaryDatasetReader::Read(const QByteArray &aData)
 {
     TReader reader(aData);
     return reader.Read();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/memtable/TDatasetImage.h"
+#include "platform/memtable/TDatasetTable.h"
 
 #include <QByteArray>
 
@@ -10,5 +10,5 @@
 class TBinaryDatasetReader
 {
 public:
-    static TDatasetImage Read(const QByteArray &aData);
+    static TDatasetTable Read(const QByteArray &aData);
 };

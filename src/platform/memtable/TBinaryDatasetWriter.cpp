@@ -237,23 +237,107 @@ public:
         Close();
     }
 
+    // A value of the column's own type, written from the store's cell; false when it takes
+    // the general way through a QVariant.
+    bool StoredValue(TDatasetFormat::TBinaryKind aKind, const TColumnStore &aStore, quint32 aSlot,
+                     int aColumn)
+    {
+        using K = TDatasetFormat::TBinaryKind;
+        const int type = aStore.MetaType(aColumn);
+        const quint64 cell = aStore.RawCell(aSlot, aColumn);
+        switch (aKind) {
+        case K::Boolean16:
+            if (type != QMetaType::Bool)
+                return false;
+            Put<quint16>(cell ? 1 : 0);
+            return true;
+        case K::Int16:
+            if (type != QMetaType::Int)
+                return false;
+            Put<qint16>(qint16(qint64(cell)));
+            return true;
+        case K::Int32:
+            if (type != QMetaType::Int)
+                return false;
+            Put<qint32>(qint32(qint64(cell)));
+            return true;
+        case K::UInt32:
+            if (type != QMetaType::UInt)
+                return false;
+            Put<quint32>(quint32(cell));
+            return true;
+        case K::Int64:
+            if (type != QMetaType::LongLong)
+                return false;
+            Put<qint64>(qint64(cell));
+            return true;
+        case K::Single:
+            if (type != QMetaType::Float)
+                return false;
+            PutFloat(float(TColumnStore::FloatOf(cell)));
+            return true;
+        case K::Double:
+            if (type != QMetaType::Double)
+                return false;
+            PutDouble(TColumnStore::FloatOf(cell));
+            return true;
+        case K::DateTime: {
+            if (type != QMetaType::QDateTime)
+                return false;
+            // Milliseconds since 1970-01-01 moved to the format's scale, which starts on
+            // 0000-12-31.
+            constexpr qint64 KMsPerDay = 86400000;
+            static const qint64 epochDays = TDatasetFormat::DaysFromDate(QDate(1970, 1, 1));
+            const qint64 ms = qint64(cell);
+            const qint64 day = (ms >= 0 ? ms / KMsPerDay : (ms - KMsPerDay + 1) / KMsPerDay);
+            CheckDays(day + epochDays);
+            PutDouble(double(ms + epochDays * KMsPerDay));
+            return true;
+        }
+        case K::Utf16:
+            if (type != QMetaType::QString)
+                return false;
+            PutUtf16(aStore.Text(aSlot, aColumn));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void Values(TName &aObject, const QList<TFieldDef> &aColumns,
+                const std::vector<TDatasetFormat::TBinaryKind> &aKinds, const TColumnStore &aStore,
+                quint32 aSlot)
+    {
+        Open(aObject);
+        if (aSlot != TDatasetTable::KNoSlot) {
+            for (int i = 0; i < int(aColumns.size()); ++i) {
+                if (aStore.IsNull(aSlot, i))
+                    continue;
+                Put<quint16>(quint16(i));
+                if (!aStore.IsTyped(aSlot, i) || !StoredValue(aKinds[size_t(i)], aStore, aSlot, i))
+                    Value(aColumns[i].DataType, aKinds[size_t(i)], aStore.Value(aSlot, i));
+            }
+        }
+        Close();
+    }
+
     QList<QString> FNames;
     QHash<QString, int> FIndex;
 };
 
 } // namespace
 
-QByteArray TBinaryDatasetWriter::Write(const TDatasetImage &aImage)
+QByteArray TBinaryDatasetWriter::Write(const TDatasetTable &aTable)
 {
-    if (aImage.Columns.size() > KMaxColumns)
+    if (aTable.Columns.size() > KMaxColumns)
         throw EDatasetStorage(
             QStringLiteral("The binary dataset format holds at most %1 columns").arg(KMaxColumns));
     TWriter w;
-    w.FOut.resize(qsizetype(4096 + aImage.Rows.size() * size_t(aImage.Columns.size()) * 16));
+    w.FOut.resize(qsizetype(4096 + aTable.Rows.size() * size_t(aTable.Columns.size()) * 16));
     w.Append("ADBS", 4);
     w.Put<qint32>(KVersion);
     w.Put<qint32>(0); // dictionary offset, set at the end
-    const QString tableName = aImage.TableName.isEmpty() ? QStringLiteral("Table") : aImage.TableName;
+    const QString tableName = aTable.TableName.isEmpty() ? QStringLiteral("Table") : aTable.TableName;
 
     w.Open(QStringLiteral("Manager"));
     w.Bool(QStringLiteral("UpdatesRegistry"), true);
@@ -266,8 +350,8 @@ QByteArray TBinaryDatasetWriter::Write(const TDatasetImage &aImage)
     w.Bool(QStringLiteral("EnforceConstraints"), false);
     w.Int(QStringLiteral("MinimumCapacity"), 50);
     w.Open(QStringLiteral("ColumnList"));
-    for (qsizetype i = 0; i < aImage.Columns.size(); ++i) {
-        const TFieldDef &column = aImage.Columns[i];
+    for (qsizetype i = 0; i < aTable.Columns.size(); ++i) {
+        const TFieldDef &column = aTable.Columns[i];
         w.Open(QStringLiteral("Column"));
         w.Text(QStringLiteral("Name"), column.Name);
         w.Text(QStringLiteral("SourceName"), column.Name);
@@ -294,15 +378,15 @@ QByteArray TBinaryDatasetWriter::Write(const TDatasetImage &aImage)
     w.Close();
     w.Open(QStringLiteral("RowList"));
     std::vector<TDatasetFormat::TBinaryKind> kinds;
-    for (const TFieldDef &column : aImage.Columns)
+    for (const TFieldDef &column : aTable.Columns)
         kinds.push_back(TDatasetFormat::BinaryKind(column.DataType));
     int changes = 0;
     TWriter::TName row{QStringLiteral("Row")}, rowId{QStringLiteral("RowID")},
         rowState{QStringLiteral("RowState")};
     TWriter::TName original{QStringLiteral("Original")}, current{QStringLiteral("Current")};
     TWriter::TName states[4];
-    for (size_t i = 0; i < aImage.Rows.size(); ++i) {
-        const TStoredRow &stored = aImage.Rows[i];
+    for (size_t i = 0; i < aTable.Rows.size(); ++i) {
+        const TDatasetTable::TRow &stored = aTable.Rows[i];
         w.Open(row);
         w.Int(rowId, qint32(i));
         TWriter::TName &state = states[int(stored.Status)];
@@ -311,10 +395,14 @@ QByteArray TBinaryDatasetWriter::Write(const TDatasetImage &aImage)
         w.Enum(rowState, state);
         if (stored.Status != TUpdateStatus::Unmodified)
             ++changes;
-        if (stored.Status != TUpdateStatus::Inserted)
-            w.Values(original, aImage.Columns, kinds, stored.Original);
+        if (stored.Status != TUpdateStatus::Inserted) {
+            if (stored.OriginalValues)
+                w.Values(original, aTable.Columns, kinds, *stored.OriginalValues);
+            else
+                w.Values(original, aTable.Columns, kinds, *aTable.Store, stored.Original);
+        }
         if (stored.Status == TUpdateStatus::Inserted || stored.Status == TUpdateStatus::Modified)
-            w.Values(current, aImage.Columns, kinds, stored.Current);
+            w.Values(current, aTable.Columns, kinds, *aTable.Store, stored.Current);
         w.Close();
     }
     w.Close(); // RowList

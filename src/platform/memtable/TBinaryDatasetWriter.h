@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/memtable/TDatasetImage.h"
+#include "platform/memtable/TDatasetTable.h"
 
 #include <QByteArray>
 
@@ -16,5 +16,5 @@ public:
     // token, so a stored table holds at most this many columns.
     static constexpr int KMaxColumns = 254;
 
-    static QByteArray Write(const TDatasetImage &aImage);
+    static QByteArray Write(const TDatasetTable &aTable);
 };

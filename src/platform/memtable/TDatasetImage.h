@@ -18,8 +18,8 @@ struct TStoredRow
     QVariantList Current;
 };
 
-// What the dataset storage formats carry: one table's columns and rows with their states.
-// Readers fill it and writers read it, so neither knows anything of TMemTable.
+// One table's columns and rows with their states as plain values, for code that builds or
+// inspects a dataset outside a memory table.
 struct TDatasetImage
 {
     QString TableName;

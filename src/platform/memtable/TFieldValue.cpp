@@ -173,6 +173,41 @@ std::optional<QDateTime> ParseIsoLike(QStringView aText)
 
 } // namespace
 
+int TFieldValue::StoredType(TFieldType aType)
+{
+    switch (aType) {
+    case TFieldType::Integer:
+    case TFieldType::AutoInc:
+    case TFieldType::SmallInt:
+        return QMetaType::Int;
+    case TFieldType::LargeInt:
+        return QMetaType::LongLong;
+    case TFieldType::LongWord:
+        return QMetaType::UInt;
+    case TFieldType::Boolean:
+        return QMetaType::Bool;
+    case TFieldType::Single:
+        return QMetaType::Float;
+    case TFieldType::Float:
+    case TFieldType::Currency:
+        return QMetaType::Double;
+    case TFieldType::Date:
+        return QMetaType::QDate;
+    case TFieldType::Time:
+        return QMetaType::QTime;
+    case TFieldType::DateTime:
+        return QMetaType::QDateTime;
+    case TFieldType::String:
+    case TFieldType::AnsiString:
+    case TFieldType::Memo:
+    case TFieldType::WideMemo:
+        return QMetaType::QString;
+    case TFieldType::Blob:
+        return QMetaType::QByteArray;
+    }
+    return QMetaType::UnknownType;
+}
+
 bool TFieldValue::IsText(TFieldType aType)
 {
     return aType == TFieldType::String || aType == TFieldType::AnsiString || aType == TFieldType::Memo ||

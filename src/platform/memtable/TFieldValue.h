@@ -35,6 +35,9 @@ public:
     static QDateTime Naive(QDate aDate, QTime aTime);
     static QDateTime NaiveOf(const QVariant &aValue);
 
+    // The QMetaType of the values a field of aType stores (Coerce's results).
+    static int StoredType(TFieldType aType);
+
     static bool IsText(TFieldType aType);
     static bool IsSingleByteText(TFieldType aType);
     static bool IsInteger(TFieldType aType);

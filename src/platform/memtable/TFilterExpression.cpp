@@ -262,9 +262,9 @@ struct TFilterExpression::TNode
             const TNode &left = *Children[0];
             const TNode &right = *Children[1];
             if (left.Kind == TKind::Field && right.Kind == TKind::Literal)
-                return Apply(Op, FieldOrder(aRow.FieldValue(left.Field), right.Literal, equality));
+                return Apply(Op, FieldOrder(aRow, left.Field, right.Literal, equality));
             if (left.Kind == TKind::Literal && right.Kind == TKind::Field) {
-                const auto order = FieldOrder(aRow.FieldValue(right.Field), left.Literal, equality);
+                const auto order = FieldOrder(aRow, right.Field, left.Literal, equality);
                 return Apply(Op, order ? std::optional<int>(-*order) : std::nullopt);
             }
             return Apply(Op, Order(left.Evaluate(aRow), right.Evaluate(aRow), equality));
@@ -273,7 +273,7 @@ struct TFilterExpression::TNode
             return StartsWith(aRow) != Negate;
         case TKind::IsNull:
             if (Children[0]->Kind == TKind::Field)
-                return aRow.FieldValue(Children[0]->Field).isValid() == Negate;
+                return (aRow.Cell(Children[0]->Field).Kind != TCellView::TKind::Null) == Negate;
             return (Children[0]->Evaluate(aRow).Type == TValue::TType::Null) != Negate;
         default:
             return Truth(Evaluate(aRow));
@@ -300,37 +300,43 @@ struct TFilterExpression::TNode
         }
     }
 
-    // Order of a stored field value against a constant.
-    static std::optional<int> FieldOrder(const QVariant &aValue, const TValue &aLiteral, bool bEquality)
+    // Order of a stored field value against a constant, read in place where it can be.
+    static std::optional<int> FieldOrder(const IFilterRow &aRow, int aField, const TValue &aLiteral,
+                                         bool bEquality)
     {
         using T = TValue::TType;
-        const int type = aValue.typeId();
-        if (type == QMetaType::UnknownType)
+        using K = TCellView::TKind;
+        const TCellView cell = aRow.Cell(aField);
+        switch (cell.Kind) {
+        case K::Null:
             return aLiteral.Type == T::Null ? 0 : -1;
-        if (aLiteral.Type == T::Number) {
-            switch (type) {
-            case QMetaType::Int:
-                return Sign(*static_cast<const int *>(aValue.constData()), aLiteral.Number);
-            case QMetaType::Double:
-                return Sign(*static_cast<const double *>(aValue.constData()), aLiteral.Number);
-            case QMetaType::Float:
-                return Sign(*static_cast<const float *>(aValue.constData()), aLiteral.Number);
-            case QMetaType::Bool: {
-                const bool value = *static_cast<const bool *>(aValue.constData());
+        case K::Integer:
+            if (aLiteral.Type == T::Number)
+                return Sign(double(cell.Integer), aLiteral.Number);
+            break;
+        case K::Float:
+            if (aLiteral.Type == T::Number)
+                return Sign(cell.Float, aLiteral.Number);
+            break;
+        case K::Boolean:
+            if (aLiteral.Type == T::Number) {
                 if (bEquality)
-                    return value == (aLiteral.Number != 0) ? 0 : 1;
-                return Sign(value ? 1 : 0, aLiteral.Number);
+                    return cell.Boolean == (aLiteral.Number != 0) ? 0 : 1;
+                return Sign(cell.Boolean ? 1 : 0, aLiteral.Number);
             }
-            default:
-                break;
+            if (aLiteral.Type == T::Boolean)
+                return int(cell.Boolean) - int(aLiteral.Bool);
+            break;
+        case K::Text:
+            if (aLiteral.Type == T::Text) {
+                const int c = cell.Text.compare(aLiteral.Text);
+                return c < 0 ? -1 : (c > 0 ? 1 : 0);
             }
-        } else if (aLiteral.Type == T::Boolean && type == QMetaType::Bool) {
-            return int(*static_cast<const bool *>(aValue.constData())) - int(aLiteral.Bool);
-        } else if (aLiteral.Type == T::Text && type == QMetaType::QString) {
-            const int c = static_cast<const QString *>(aValue.constData())->compare(aLiteral.Text);
-            return c < 0 ? -1 : (c > 0 ? 1 : 0);
+            break;
+        case K::Other:
+            break;
         }
-        return Order(TValue::FromVariant(aValue), aLiteral, bEquality);
+        return Order(TValue::FromVariant(aRow.FieldValue(aField)), aLiteral, bEquality);
     }
 
     bool StartsWith(const IFilterRow &aRow) const
@@ -341,9 +347,9 @@ struct TFilterExpression::TNode
             child.Children[0]->Kind == TKind::Field)
             field = child.Children[0].get();
         if (field) {
-            const QVariant &value = aRow.FieldValue(field->Field);
-            if (value.typeId() == QMetaType::QString) {
-                const QString &text = *static_cast<const QString *>(value.constData());
+            const TCellView cell = aRow.Cell(field->Field);
+            if (cell.Kind == TCellView::TKind::Text) {
+                const QStringView text = cell.Text;
                 if (field == &child)
                     return text.startsWith(Literal.Text);
                 return StartsWithMapped(text, Literal.Text, child.Kind == TKind::Lower);
@@ -355,13 +361,13 @@ struct TFilterExpression::TNode
 
     // lower(aText) or upper(aText) begins with aPrefix: compared in place while the text is
     // ASCII, whose case mapping is one character for one; any other text is mapped whole.
-    static bool StartsWithMapped(const QString &aText, const QString &aPrefix, bool bLower)
+    static bool StartsWithMapped(QStringView aText, const QString &aPrefix, bool bLower)
     {
         const qsizetype count = std::min(aText.size(), aPrefix.size());
         for (qsizetype i = 0; i < count; ++i) {
             char16_t c = aText[i].unicode();
             if (c >= 0x80)
-                return (bLower ? aText.toLower() : aText.toUpper()).startsWith(aPrefix);
+                return (bLower ? aText.toString().toLower() : aText.toString().toUpper()).startsWith(aPrefix);
             if (bLower && c >= u'A' && c <= u'Z')
                 c += 32;
             else if (!bLower && c >= u'a' && c <= u'z')
@@ -742,6 +748,41 @@ TFilterExpression::TFilterExpression(const QString &aText,
 }
 
 TFilterExpression::~TFilterExpression() = default;
+
+TCellView IFilterRow::Cell(int aFieldIndex) const
+{
+    const QVariant &value = FieldValue(aFieldIndex);
+    TCellView cell;
+    cell.MetaType = value.typeId();
+    switch (cell.MetaType) {
+    case QMetaType::UnknownType:
+        break;
+    case QMetaType::Int:
+        cell.Kind = TCellView::TKind::Integer;
+        cell.Integer = *static_cast<const int *>(value.constData());
+        break;
+    case QMetaType::Double:
+        cell.Kind = TCellView::TKind::Float;
+        cell.Float = *static_cast<const double *>(value.constData());
+        break;
+    case QMetaType::Float:
+        cell.Kind = TCellView::TKind::Float;
+        cell.Float = *static_cast<const float *>(value.constData());
+        break;
+    case QMetaType::Bool:
+        cell.Kind = TCellView::TKind::Boolean;
+        cell.Boolean = *static_cast<const bool *>(value.constData());
+        break;
+    case QMetaType::QString:
+        cell.Kind = TCellView::TKind::Text;
+        cell.Text = *static_cast<const QString *>(value.constData());
+        break;
+    default:
+        cell.Kind = TCellView::TKind::Other;
+        break;
+    }
+    return cell;
+}
 
 bool TFilterExpression::Matches(const IFilterRow &aRow) const
 {

@@ -1,17 +1,22 @@
 #pragma once
 
+#include "platform/memtable/TCellView.h"
+
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <memory>
 
-// Values of one row as a filter reads them, by field index. A reference stays valid until
-// the next call.
+// Values of one row as a filter reads them, by field index. A reference or a view stays
+// valid until the next call.
 class IFilterRow
 {
 public:
     virtual ~IFilterRow() = default;
     virtual const QVariant &FieldValue(int aFieldIndex) const = 0;
+    // The value read in place, for the comparisons of a field with a constant; a row that
+    // keeps its values as QVariants need not give it (the default reads FieldValue).
+    virtual TCellView Cell(int aFieldIndex) const;
 };
 
 // A filter text parsed once and bound to a table's fields, then evaluated on each row.

@@ -407,7 +407,7 @@ struct TColumn
     // The last text read in this column, as in the stream and as read: a row that repeats it
     // (a fund raising's name, a seller, a city) shares it instead of holding a copy.
     QByteArrayView LastRaw;
-    QVariant LastText;
+    QString LastText;
 };
 
 class TReader
@@ -419,7 +419,7 @@ public:
     {
     }
 
-    TDatasetImage Read()
+    TDatasetTable Read()
     {
         bool found = false;
         ForEachMember([&](QStringView aName) {
@@ -435,7 +435,7 @@ public:
             throw EDatasetStorage(QStringLiteral("Invalid JSON dataset stream: no \"FDBS\" object"));
         if (!FTableFound)
             throw EDatasetStorage(QStringLiteral("Invalid JSON dataset stream: no table"));
-        return std::move(FImage);
+        return std::move(FTable);
     }
 
 private:
@@ -492,11 +492,11 @@ private:
             if (aName == u"Name") {
                 const TScalar name = FCursor.Scalar();
                 if (name.Type == TScalar::TType::String)
-                    FImage.TableName = name.Text;
+                    FTable.TableName = name.Text;
             } else if (aName == u"ColumnList" && !haveColumns) {
                 ReadColumns(FCursor.Value());
                 haveColumns = true;
-            } else if (aName == u"RowList" && !pendingRows && FImage.Rows.empty()) {
+            } else if (aName == u"RowList" && !pendingRows && FTable.Rows.empty()) {
                 if (haveColumns) {
                     ReadRows();
                 } else {
@@ -533,7 +533,8 @@ private:
             Fail(QStringLiteral("column \"%1\" appears twice").arg(aDef.Name));
         FByName.insert(folded, int(FColumns.size()));
         FColumns.push_back({aDef, aDef.Name.toUtf8(), {}, {}});
-        FImage.Columns.append(aDef);
+        FTable.Columns.append(aDef);
+        FTable.Store->AddColumns({TFieldValue::StoredType(aDef.DataType)});
     }
 
     void ReadColumns(const TJsonValue &aList)
@@ -580,7 +581,7 @@ private:
     void ReadRows()
     {
         ForEachItem([&] {
-            TStoredRow row;
+            TDatasetTable::TRow row;
             bool hasState = false;
             bool hasOriginal = false;
             bool hasCurrent = false;
@@ -610,31 +611,40 @@ private:
         });
     }
 
-    void AddRow(TStoredRow aRow, bool bHasState, bool bHasOriginal, bool bHasCurrent)
+    void AddRow(TDatasetTable::TRow aRow, bool bHasState, bool bHasOriginal, bool bHasCurrent)
     {
-        const qsizetype count = qsizetype(FColumns.size());
+        constexpr quint32 KNone = TDatasetTable::KNoSlot;
         if (!bHasState && bHasCurrent)
             aRow.Status = bHasOriginal ? TUpdateStatus::Modified : TUpdateStatus::Inserted;
         // A row takes its values from "Current" when it has one.
         if (aRow.Status == TUpdateStatus::Unmodified || aRow.Status == TUpdateStatus::Deleted) {
             if (bHasCurrent)
-                aRow.Original = std::move(aRow.Current);
-            aRow.Current.clear();
+                aRow.Original = aRow.Current;
+            aRow.Current = KNone;
         } else if (aRow.Status == TUpdateStatus::Inserted) {
             if (!bHasCurrent)
-                aRow.Current = std::move(aRow.Original);
-            aRow.Original.clear();
+                aRow.Current = aRow.Original;
+            aRow.Original = KNone;
         } else if (!bHasCurrent) {
             aRow.Current = aRow.Original;
         }
-        if (aRow.Status != TUpdateStatus::Inserted)
-            aRow.Original.resize(count);
-        if (aRow.Status == TUpdateStatus::Modified || aRow.Status == TUpdateStatus::Inserted)
-            aRow.Current.resize(count);
-        FCells += count;
+        if (!bHasOriginal && !bHasCurrent)
+            CountCells();
+        FTable.Rows.push_back(std::move(aRow));
+    }
+
+    // Every row takes a slot per column in memory, whatever it costs in the stream.
+    void CountCells()
+    {
+        FCells += qint64(FColumns.size());
         if (FCells > KCellBudget + 4 * FSize)
             Fail(QStringLiteral("more rows than the size of the stream allows"));
-        FImage.Rows.push_back(std::move(aRow));
+    }
+
+    quint32 NewSlot()
+    {
+        CountCells();
+        return FTable.Store->AddSlot();
     }
 
     int ColumnOf(QByteArrayView aRaw, bool bEscaped)
@@ -646,9 +656,10 @@ private:
         return FByName.value(name.toCaseFolded(), -1);
     }
 
-    QVariantList ReadValues()
+    quint32 ReadValues()
     {
-        QVariantList values(qsizetype(FColumns.size()));
+        const quint32 slot = NewSlot();
+        TColumnStore &store = *FTable.Store;
         FCursor.Expect('{');
         bool first = true;
         QByteArrayView raw;
@@ -662,23 +673,105 @@ private:
             }
             FNextColumn = column + 1;
             TColumn &target = FColumns[size_t(column)];
-            if (TFieldValue::IsText(target.Def.DataType) && FCursor.Peek() == '"') {
-                QByteArrayView text;
-                bool textEscaped = false;
-                FCursor.RawString(text, textEscaped);
-                if (!target.LastRaw.data() || text != target.LastRaw) {
-                    const QString decoded = FCursor.Decode(text, textEscaped);
-                    target.LastText = TFieldValue::IsSingleByteText(target.Def.DataType)
-                                          ? TWin1252::Normalize(decoded)
-                                          : decoded;
-                    target.LastRaw = text;
+            const TFieldType type = target.Def.DataType;
+            if (FCursor.Peek() == '"') {
+                if (TFieldValue::IsText(type)) {
+                    QByteArrayView text;
+                    bool textEscaped = false;
+                    FCursor.RawString(text, textEscaped);
+                    if (!target.LastRaw.data() || text != target.LastRaw) {
+                        const QString decoded = FCursor.Decode(text, textEscaped);
+                        target.LastText =
+                            TFieldValue::IsSingleByteText(type) ? TWin1252::Normalize(decoded) : decoded;
+                        target.LastRaw = text;
+                    }
+                    store.SetText(slot, column, target.LastText);
+                    continue;
                 }
-                values[column] = target.LastText;
-                continue;
+                if (type == TFieldType::DateTime) {
+                    const char *start = FCursor.Position();
+                    QByteArrayView text;
+                    bool textEscaped = false;
+                    FCursor.RawString(text, textEscaped);
+                    if (const auto ms = textEscaped ? std::nullopt : EpochMilliseconds(text)) {
+                        store.SetDateTime(slot, column, *ms);
+                        continue;
+                    }
+                    FCursor.SetPosition(start);
+                }
             }
-            values[column] = Convert(target.Def, FCursor.Scalar());
+            const TScalar value = FCursor.Scalar();
+            if (!StoreScalar(store, slot, column, type, value))
+                store.SetValue(slot, column, Convert(target.Def, value));
         }
-        return values;
+        return slot;
+    }
+
+    // The frequent values straight into their cells; false for the others.
+    static bool StoreScalar(TColumnStore &aStore, quint32 aSlot, int aColumn, TFieldType aType,
+                            const TScalar &aValue)
+    {
+        using T = TScalar::TType;
+        switch (aType) {
+        case TFieldType::Integer:
+        case TFieldType::AutoInc:
+            if (aValue.Type != T::Number || !aValue.IsInteger ||
+                aValue.Integer < std::numeric_limits<int>::min() ||
+                aValue.Integer > std::numeric_limits<int>::max())
+                return false;
+            aStore.SetInteger(aSlot, aColumn, aValue.Integer);
+            return true;
+        case TFieldType::Boolean:
+            if (aValue.Type != T::Boolean)
+                return false;
+            aStore.SetBoolean(aSlot, aColumn, aValue.Bool);
+            return true;
+        case TFieldType::Float:
+            if (aValue.Type != T::Number)
+                return false;
+            aStore.SetFloat(aSlot, aColumn, aValue.Number);
+            return true;
+        case TFieldType::Single:
+            if (aValue.Type != T::Number)
+                return false;
+            aStore.SetFloat(aSlot, aColumn, double(float(aValue.Number)));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // "YYYYMMDDTHHNNSS" or "YYYY-MM-DDTHH:NN:SS", the forms servers write, as milliseconds
+    // since 1970-01-01 on the zone-free scale; nullopt for any other form (read the long way).
+    static std::optional<qint64> EpochMilliseconds(QByteArrayView aText)
+    {
+        const char *p = aText.data();
+        auto number = [p](int aAt, int aCount, int &aValue) {
+            int value = 0;
+            for (int i = aAt; i < aAt + aCount; ++i) {
+                if (p[i] < '0' || p[i] > '9')
+                    return false;
+                value = value * 10 + (p[i] - '0');
+            }
+            aValue = value;
+            return true;
+        };
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+        bool ok = false;
+        if (aText.size() == 15 && p[8] == 'T')
+            ok = number(0, 4, y) && number(4, 2, mo) && number(6, 2, d) && number(9, 2, h) &&
+                 number(11, 2, mi) && number(13, 2, sec);
+        else if (aText.size() == 19 && p[4] == '-' && p[7] == '-' && p[10] == 'T' && p[13] == ':' &&
+                 p[16] == ':')
+            ok = number(0, 4, y) && number(5, 2, mo) && number(8, 2, d) && number(11, 2, h) &&
+                 number(14, 2, mi) && number(17, 2, sec);
+        if (!ok || h > 23 || mi > 59 || sec > 59)
+            return std::nullopt;
+        const QDate date(y, mo, d);
+        if (!date.isValid())
+            return std::nullopt;
+        constexpr qint64 KEpochDay = 2440588; // the Julian day of 1970-01-01
+        return (date.toJulianDay() - KEpochDay) * 86400000 + ((h * 60 + mi) * 60 + sec) * 1000;
     }
 
     static QVariant Convert(const TFieldDef &aDef, const TScalar &aValue)
@@ -827,7 +920,7 @@ private:
     {
         for (const auto &item : aRows.Members) {
             const TJsonValue &row = item.second;
-            TStoredRow stored;
+            TDatasetTable::TRow stored;
             bool hasState = false;
             if (const TJsonValue *state = row.Member(u"RowState");
                 state && state->Scalar.Type != TScalar::TType::Null) {
@@ -840,15 +933,16 @@ private:
                 hasState = true;
             }
             auto values = [this](const TJsonValue &aObject) {
-                QVariantList result(qsizetype(FColumns.size()));
+                const quint32 slot = NewSlot();
                 for (const auto &member : aObject.Members) {
                     const int column = FByName.value(member.first.toCaseFolded(), -1);
                     const TFieldDef &def = FColumns[size_t(column)].Def;
-                    result[column] =
-                        Convert(def, def.DataType == TFieldType::String ? AsText(member.second.Scalar)
-                                                                        : member.second.Scalar);
+                    FTable.Store->SetValue(slot, column,
+                                           Convert(def, def.DataType == TFieldType::String
+                                                            ? AsText(member.second.Scalar)
+                                                            : member.second.Scalar));
                 }
-                return result;
+                return slot;
             };
             const TJsonValue *original = row.Member(u"Original");
             const TJsonValue *current = row.Member(u"Current");
@@ -861,7 +955,7 @@ private:
     }
 
     TJsonCursor FCursor;
-    TDatasetImage FImage;
+    TDatasetTable FTable;
     std::vector<TColumn> FColumns;
     QHash<QString, int> FByName;
     int FNextColumn = 0;
@@ -872,7 +966,7 @@ private:
 
 } // namespace
 
-TDatasetImage TJsonDatasetReader::Read(const QByteArray &aData)
+TDatasetTable TJsonDatasetReader::Read(const QByteArray &aData)
 {
     TReader reader(aData);
     return reader.Read();

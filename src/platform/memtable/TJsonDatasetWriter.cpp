@@ -151,18 +151,18 @@ public:
 
 } // namespace
 
-QByteArray TJsonDatasetWriter::Write(const TDatasetImage &aImage)
+QByteArray TJsonDatasetWriter::Write(const TDatasetTable &aTable)
 {
     TWriter w;
-    w.FOut.reserve(qsizetype(256 + aImage.Rows.size() * aImage.Columns.size() * 24));
-    const QString tableName = aImage.TableName.isEmpty() ? QStringLiteral("Table") : aImage.TableName;
+    w.FOut.reserve(qsizetype(256 + aTable.Rows.size() * aTable.Columns.size() * 24));
+    const QString tableName = aTable.TableName.isEmpty() ? QStringLiteral("Table") : aTable.TableName;
     w.Raw(R"({"FDBS":{"Version":15,"Manager":{"UpdatesRegistry":true,"TableList":[{"class":"Table","Name":)");
     w.String(tableName);
     w.Raw(R"(,"SourceName":)");
     w.String(tableName);
     w.Raw(R"(,"SourceID":1,"TabID":0,"EnforceConstraints":false,"MinimumCapacity":50,"ColumnList":[)");
-    for (qsizetype i = 0; i < aImage.Columns.size(); ++i) {
-        const TFieldDef &column = aImage.Columns[i];
+    for (qsizetype i = 0; i < aTable.Columns.size(); ++i) {
+        const TFieldDef &column = aTable.Columns[i];
         if (i)
             w.Raw(",");
         w.Raw(R"({"class":"Column","Name":)");
@@ -189,8 +189,8 @@ QByteArray TJsonDatasetWriter::Write(const TDatasetImage &aImage)
     }
     w.Raw(R"(],"ConstraintList":[],"ViewList":[],"RowList":[)");
     int changes = 0;
-    for (size_t i = 0; i < aImage.Rows.size(); ++i) {
-        const TStoredRow &row = aImage.Rows[i];
+    for (size_t i = 0; i < aTable.Rows.size(); ++i) {
+        const TDatasetTable::TRow &row = aTable.Rows[i];
         if (i)
             w.Raw(",");
         w.Raw(R"({"RowID":)");
@@ -202,11 +202,11 @@ QByteArray TJsonDatasetWriter::Write(const TDatasetImage &aImage)
         }
         if (row.Status != TUpdateStatus::Inserted) {
             w.Raw(R"(,"Original":)");
-            w.Values(aImage.Columns, row.Original);
+            w.Values(aTable.Columns, aTable.OriginalValues(row));
         }
         if (row.Status == TUpdateStatus::Inserted || row.Status == TUpdateStatus::Modified) {
             w.Raw(R"(,"Current":)");
-            w.Values(aImage.Columns, row.Current);
+            w.Values(aTable.Columns, aTable.PartValues(row.Current));
         }
         w.Raw("}");
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/memtable/TDatasetImage.h"
+#include "platform/memtable/TDatasetTable.h"
 
 #include <QByteArray>
 
@@ -8,5 +8,5 @@
 class TJsonDatasetWriter
 {
 public:
-    static QByteArray Write(const TDatasetImage &aImage);
+    static QByteArray Write(const TDatasetTable &aTable);
 };

@@ -18,20 +18,28 @@ public:
     }
     const QVariant &FieldValue(int aFieldIndex) const override
     {
-        const TField &field = *FTable.FFields[aFieldIndex];
-        if (field.Kind() != TFieldKind::Lookup)
-            return FRecord.Values.at(aFieldIndex);
-        FLookup = FTable.RecordValue(FRecord, field);
-        return FLookup;
+        FValue = FTable.RecordValue(FRecord, *FTable.FFields[aFieldIndex]);
+        return FValue;
+    }
+    TCellView Cell(int aFieldIndex) const override
+    {
+        if (FTable.FFields[aFieldIndex]->Kind() == TFieldKind::Lookup) {
+            TCellView view;
+            view.Kind = TCellView::TKind::Other;
+            return view;
+        }
+        return FTable.FStore->Cell(FRecord.Slot, aFieldIndex);
     }
 
 private:
     const TMemTable &FTable;
     const TRecord &FRecord;
-    mutable QVariant FLookup;
+    mutable QVariant FValue;
 };
 
 namespace {
+
+constexpr quint32 KNotVisible = 0xFFFFFFFFu;
 
 // Makes a row the one the fields read while a filter or a calculation runs on it.
 template <typename T> class TScopedValue
@@ -273,6 +281,7 @@ void TMemTable::Open()
 {
     if (Active())
         return;
+    ResetStore();
     OpenWith({});
 }
 
@@ -280,8 +289,8 @@ void TMemTable::OpenWith(std::vector<std::unique_ptr<TRecord>> aRecords)
 {
     emit AboutToReset();
     FRecords = std::move(aRecords);
-    for (auto &record : FRecords)
-        record->Values.resize(FFields.size());
+    RowsChanged();
+    ViewChanged();
     FAutoIncNext.clear();
     FEditBackup.clear();
     FState = TDataSetState::Browse;
@@ -320,6 +329,10 @@ void TMemTable::Close()
     emit AboutToReset();
     FRecords.clear();
     FView.clear();
+    FStore = std::make_shared<TColumnStore>();
+    FLocateIndexes.clear();
+    RowsChanged();
+    ViewChanged();
     FCurrent = -1;
     FBof = FEof = true;
     FEditBackup.clear();
@@ -433,7 +446,7 @@ qint64 TMemTable::NextAutoInc(const TField &aField)
     if (it == FAutoIncNext.end()) {
         qint64 next = -1;
         for (const auto &record : FRecords) {
-            const QVariant &value = record->Values[index];
+            const QVariant value = FStore->Value(record->Slot, index);
             if (value.isValid())
                 next = std::min(next, TFieldValue::ToLargeInt(value) - 1);
         }
@@ -448,12 +461,11 @@ void TMemTable::NewRecord(bool bAppend)
 {
     CheckActive();
     CheckBrowseMode();
-    auto record = std::make_unique<TRecord>();
-    record->Values.resize(FFields.size());
+    auto record = NewStoredRecord();
     record->Pending = true;
     for (const TField *field : FFields) {
         if (field->DataType() == TFieldType::AutoInc && field->Kind() == TFieldKind::Data)
-            record->Values[field->Index()] = int(NextAutoInc(*field));
+            SetStoredValue(*record, field->Index(), int(NextAutoInc(*field)));
     }
     TRecord *raw = record.get();
     TRecord *before = bAppend ? nullptr : CurrentRecord();
@@ -466,6 +478,8 @@ void TMemTable::NewRecord(bool bAppend)
     } else {
         FRecords.push_back(std::move(record));
     }
+    RowsChanged();
+    ViewChanged();
     emit RowAboutToBeInserted(viewIndex);
     FView.insert(FView.begin() + viewIndex, raw);
     emit RowInserted(viewIndex);
@@ -494,7 +508,7 @@ void TMemTable::Edit()
     TRecord *record = CurrentRecord();
     if (!record)
         throw EDatabaseError(QStringLiteral("Cannot edit: the table has no current row"));
-    FEditBackup = record->Values;
+    FEditBackup = StoredValues(*record, int(FFields.size()));
     SetState(TDataSetState::Edit);
 }
 
@@ -521,6 +535,7 @@ void TMemTable::Post()
         const int index = FCurrent;
         emit RowAboutToBeRemoved(index);
         FView.erase(FView.begin() + index);
+        ViewChanged();
         emit RowRemoved(index);
         FCurrent = -2;
         MoveTo(std::min(index, int(FView.size()) - 1));
@@ -538,6 +553,8 @@ void TMemTable::Cancel()
         FRecords.erase(
             std::find_if(FRecords.begin(), FRecords.end(),
                          [record](const std::unique_ptr<TRecord> &r) { return r.get() == record; }));
+        RowsChanged();
+        ViewChanged();
         emit RowRemoved(index);
         Touch();
         SetState(TDataSetState::Browse);
@@ -545,7 +562,7 @@ void TMemTable::Cancel()
         MoveTo(std::min(index, int(FView.size()) - 1));
         FEof = FView.empty();
     } else if (FState == TDataSetState::Edit) {
-        CurrentRecord()->Values = std::move(FEditBackup);
+        SetStoredValues(*CurrentRecord(), FEditBackup);
         FEditBackup.clear();
         Touch();
         SetState(TDataSetState::Browse);
@@ -567,14 +584,16 @@ void TMemTable::Delete()
     const int index = FCurrent;
     emit RowAboutToBeRemoved(index);
     FView.erase(FView.begin() + index);
+    ViewChanged();
     if (FCachedUpdates && record->Status != TUpdateStatus::Inserted) {
         if (record->Status == TUpdateStatus::Unmodified)
-            record->Original = record->Values.mid(0, FDataFieldCount);
+            record->Original = StoredValues(*record, FDataFieldCount);
         record->Status = TUpdateStatus::Deleted;
     } else {
         FRecords.erase(
             std::find_if(FRecords.begin(), FRecords.end(),
                          [record](const std::unique_ptr<TRecord> &r) { return r.get() == record; }));
+        RowsChanged();
     }
     emit RowRemoved(index);
     Touch();
@@ -614,13 +633,14 @@ std::unique_ptr<TMemTable> TMemTable::Delta() const
         if (field->Kind() == TFieldKind::Data)
             delta->AddDef(field->Def());
     }
+    delta->ResetStore();
     std::vector<std::unique_ptr<TRecord>> records;
     for (const auto &record : FRecords) {
         if (record->Pending || record->Status == TUpdateStatus::Unmodified)
             continue;
-        auto copy = std::make_unique<TRecord>();
+        auto copy = delta->NewStoredRecord();
         copy->Status = record->Status;
-        copy->Values = record->Values.mid(0, FDataFieldCount);
+        delta->SetStoredValues(*copy, StoredValues(*record, FDataFieldCount));
         copy->Original = record->Original;
         records.push_back(std::move(copy));
     }
@@ -636,7 +656,7 @@ std::vector<TChangeRecord> TMemTable::ChangeLog() const
             continue;
         TChangeRecord change;
         change.Status = record->Status;
-        change.Current = record->Values.mid(0, FDataFieldCount);
+        change.Current = StoredValues(*record, FDataFieldCount);
         if (record->Status == TUpdateStatus::Inserted)
             change.Original = QVariantList(FDataFieldCount);
         else
@@ -660,6 +680,7 @@ void TMemTable::CommitUpdates()
     CheckBrowseMode();
     std::erase_if(FRecords,
                   [](const std::unique_ptr<TRecord> &r) { return r->Status == TUpdateStatus::Deleted; });
+    RowsChanged();
     for (auto &record : FRecords) {
         record->Status = TUpdateStatus::Unmodified;
         record->Original.clear();
@@ -675,11 +696,12 @@ void TMemTable::CancelUpdates()
     Cancel();
     std::erase_if(FRecords,
                   [](const std::unique_ptr<TRecord> &r) { return r->Status == TUpdateStatus::Inserted; });
+    RowsChanged();
     for (auto &record : FRecords) {
         if (record->Status == TUpdateStatus::Unmodified)
             continue;
         for (int i = 0; i < FDataFieldCount && i < record->Original.size(); ++i)
-            record->Values[i] = record->Original[i];
+            SetStoredValue(*record, i, record->Original[i]);
         record->Original.clear();
         record->Status = TUpdateStatus::Unmodified;
         CalculateRecord(*record);
@@ -695,7 +717,7 @@ QVariant TMemTable::RecordValue(const TRecord &aRecord, const TField &aField) co
 {
     if (aField.Kind() == TFieldKind::Lookup)
         return LookupValue(aField, aRecord);
-    return aRecord.Values.value(aField.Index());
+    return StoredValue(aRecord, aField.Index());
 }
 
 QVariant TMemTable::FieldValue(const TField &aField) const
@@ -717,7 +739,7 @@ QVariant TMemTable::FieldOldValue(const TField &aField) const
         return record->Original.value(aField.Index());
     if (FState == TDataSetState::Edit && record == CurrentRecord())
         return FEditBackup.value(aField.Index());
-    return record->Values.value(aField.Index());
+    return StoredValue(*record, aField.Index());
 }
 
 void TMemTable::SetFieldValue(TField &aField, const QVariant &aValue)
@@ -726,8 +748,8 @@ void TMemTable::SetFieldValue(TField &aField, const QVariant &aValue)
         if (aField.Kind() != TFieldKind::Calculated)
             throw EDatabaseError(
                 QStringLiteral("Field '%1' cannot be set while calculating fields").arg(aField.FieldName()));
-        const_cast<TRecord *>(FContext)->Values[aField.Index()] =
-            TFieldValue::Coerce(aField.DataType(), aValue);
+        SetStoredValue(*const_cast<TRecord *>(FContext), aField.Index(),
+                       TFieldValue::Coerce(aField.DataType(), aValue));
         return;
     }
     CheckActive();
@@ -744,7 +766,7 @@ void TMemTable::SetFieldValue(TField &aField, const QVariant &aValue)
         if (it != FAutoIncNext.end() && value.toLongLong() <= it.value())
             it.value() = value.toLongLong() - 1;
     }
-    CurrentRecord()->Values[aField.Index()] = value;
+    SetStoredValue(*CurrentRecord(), aField.Index(), value);
     Touch();
     emit RowChanged(FCurrent);
 }
@@ -811,7 +833,7 @@ void TMemTable::CalculateRecord(TRecord &aRecord)
     bool any = false;
     for (const TField *field : FFields) {
         if (field->Kind() == TFieldKind::Calculated) {
-            aRecord.Values[field->Index()] = QVariant();
+            SetStoredValue(aRecord, field->Index(), QVariant());
             any = true;
         }
     }
@@ -877,40 +899,11 @@ void TMemTable::RebuildView()
 {
     FView.clear();
     FView.reserve(FRecords.size());
-    std::vector<TRecord *> all;
-    if (FFiltered && FFilterExpr) {
-        all.reserve(FRecords.size());
-        for (const auto &record : FRecords)
-            all.push_back(record.get());
-    }
-    const QList<int> fields = FFilterExpr ? FFilterExpr->FieldsRead() : QList<int>();
+    ViewChanged();
     for (size_t i = 0; i < FRecords.size(); ++i) {
-        if (!all.empty())
-            Prefetch(all, i, fields);
         TRecord *record = FRecords[i].get();
         if (record->Status != TUpdateStatus::Deleted && (record->Pending || PassesFilter(*record)))
             FView.push_back(record);
-    }
-}
-
-// Rows live apart on the heap, so a walk over thousands of them waits on memory more than it
-// computes: the rows a few steps ahead, their values and their texts are asked for early.
-void TMemTable::Prefetch(const std::vector<TRecord *> &aRows, size_t aIndex, const QList<int> &aFields)
-{
-    const size_t count = aRows.size();
-    if (aIndex + 32 < count)
-        __builtin_prefetch(aRows[aIndex + 32]);
-    if (aIndex + 16 < count) {
-        const QVariant *values = aRows[aIndex + 16]->Values.constData();
-        for (int field : aFields)
-            __builtin_prefetch(values + field);
-    }
-    if (aIndex + 8 < count) {
-        const QVariantList &values = aRows[aIndex + 8]->Values;
-        for (int field : aFields) {
-            if (field < values.size() && values[field].typeId() == QMetaType::QString)
-                __builtin_prefetch(static_cast<const QString *>(values[field].constData())->constData());
-        }
     }
 }
 
@@ -1011,18 +1004,101 @@ bool TMemTable::Locate(const QString &aFieldName, const QVariant &aValue)
     } catch (const EConvertError &) {
         return false;
     }
-    const bool lookup = field->Kind() == TFieldKind::Lookup;
-    const int index = field->Index();
-    const QList<int> fields{index};
-    const size_t count = FView.size();
-    for (size_t i = 0; i < count; ++i) {
-        Prefetch(FView, i, fields);
-        const TRecord *record = FView[i];
-        if (lookup ? RecordValue(*record, *field) == wanted : SameValue(record->Values[index], wanted)) {
-            MoveTo(int(i));
-            FBof = FEof = false;
-            return true;
+    int found = -1;
+    if (field->Kind() == TFieldKind::Lookup) {
+        for (size_t i = 0; i < FView.size() && found < 0; ++i) {
+            if (RecordValue(*FView[i], *field) == wanted)
+                found = int(i);
         }
+    } else if (const TRecord *record = LocateIndexed(field->Index(), wanted)) {
+        found = int(record->ViewPos);
     }
-    return false;
+    if (found < 0)
+        return false;
+    MoveTo(found);
+    FBof = FEof = false;
+    return true;
+}
+
+const TMemTable::TRecord *TMemTable::LocateIndexed(int aFieldIndex, const QVariant &aWanted)
+{
+    TLocateIndex &index = FLocateIndexes[aFieldIndex];
+    const quint64 columnVersion = FStore->Version(aFieldIndex);
+    if (index.RowsVersion != FRowsVersion || index.ColumnVersion != columnVersion) {
+        index.Rows.clear();
+        index.Rows.reserve(qsizetype(FRecords.size()));
+        for (const auto &record : FRecords)
+            index.Rows.insert(FStore->HashOf(record->Slot, aFieldIndex), record.get());
+        index.RowsVersion = FRowsVersion;
+        index.ColumnVersion = columnVersion;
+    }
+    UpdateViewPositions();
+    const size_t hash = TColumnStore::HashOf(aWanted);
+    const TRecord *best = nullptr;
+    for (auto it = index.Rows.constFind(hash); it != index.Rows.cend() && it.key() == hash; ++it) {
+        const TRecord *record = it.value();
+        if (record->ViewPos == KNotVisible || (best && record->ViewPos >= best->ViewPos))
+            continue;
+        if (SameValue(StoredValue(*record, aFieldIndex), aWanted))
+            best = record;
+    }
+    return best;
+}
+
+void TMemTable::UpdateViewPositions()
+{
+    if (FViewPosValid)
+        return;
+    for (const auto &record : FRecords)
+        record->ViewPos = KNotVisible;
+    for (size_t i = 0; i < FView.size(); ++i)
+        FView[i]->ViewPos = quint32(i);
+    FViewPosValid = true;
+}
+
+// ---------------------------------------------------------------- stored values
+
+void TMemTable::ResetStore()
+{
+    QList<int> types;
+    types.reserve(FFields.size());
+    for (const TField *field : std::as_const(FFields))
+        types.append(field->Kind() == TFieldKind::Lookup ? int(QMetaType::UnknownType)
+                                                         : TFieldValue::StoredType(field->DataType()));
+    FStore = std::make_shared<TColumnStore>();
+    FStore->Reset(types);
+    FLocateIndexes.clear();
+}
+
+std::unique_ptr<TMemTable::TRecord> TMemTable::NewStoredRecord()
+{
+    auto record = std::make_unique<TRecord>();
+    record->Slot = FStore->AddSlot();
+    return record;
+}
+
+QVariant TMemTable::StoredValue(const TRecord &aRecord, int aFieldIndex) const
+{
+    return FStore->Value(aRecord.Slot, aFieldIndex);
+}
+
+void TMemTable::SetStoredValue(TRecord &aRecord, int aFieldIndex, const QVariant &aValue)
+{
+    FStore->SetValue(aRecord.Slot, aFieldIndex, aValue);
+}
+
+QVariantList TMemTable::StoredValues(const TRecord &aRecord, int aCount) const
+{
+    QVariantList values;
+    values.reserve(aCount);
+    for (int i = 0; i < aCount; ++i)
+        values.append(FStore->Value(aRecord.Slot, i));
+    return values;
+}
+
+void TMemTable::SetStoredValues(TRecord &aRecord, const QVariantList &aValues)
+{
+    const qsizetype count = std::min(aValues.size(), qsizetype(FStore->ColumnCount()));
+    for (qsizetype i = 0; i < count; ++i)
+        FStore->SetValue(aRecord.Slot, int(i), aValues[i]);
 }

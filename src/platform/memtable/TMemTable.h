@@ -2,6 +2,7 @@
 
 #include "platform/memtable/EDatabaseError.h"
 #include "platform/memtable/TChangeRecord.h"
+#include "platform/memtable/TColumnStore.h"
 #include "platform/memtable/TDataSetState.h"
 #include "platform/memtable/TField.h"
 #include "platform/memtable/TFieldDef.h"
@@ -17,7 +18,7 @@
 
 class QIODevice;
 class TFilterExpression;
-struct TDatasetImage;
+struct TDatasetTable;
 
 // An in-memory dataset: field definitions (data, lookup, calculated), a cursor over the rows
 // that pass the filter, changes kept in a change log (cached updates), a filter expression and
@@ -158,6 +159,17 @@ private:
     void SetState(TDataSetState aState);
     void MoveTo(int aIndex);
 
+    void ResetStore();
+    std::unique_ptr<TRecord> NewStoredRecord();
+    QVariant StoredValue(const TRecord &aRecord, int aFieldIndex) const;
+    void SetStoredValue(TRecord &aRecord, int aFieldIndex, const QVariant &aValue);
+    QVariantList StoredValues(const TRecord &aRecord, int aCount) const;
+    void SetStoredValues(TRecord &aRecord, const QVariantList &aValues);
+    void ViewChanged() { FViewPosValid = false; }
+    void UpdateViewPositions();
+    void RowsChanged() { ++FRowsVersion; }
+    const TRecord *LocateIndexed(int aFieldIndex, const QVariant &aWanted);
+
     QVariant FieldValue(const TField &aField) const;
     QVariant RecordValue(const TRecord &aRecord, const TField &aField) const;
     QVariant FieldOldValue(const TField &aField) const;
@@ -171,15 +183,14 @@ private:
     bool PassesFilter(const TRecord &aRecord) const;
     void CompileFilter();
     void RebuildView();
-    static void Prefetch(const std::vector<TRecord *> &aRows, size_t aIndex, const QList<int> &aFields);
     static bool SameValue(const QVariant &aStored, const QVariant &aWanted);
     void ResetView(bool bKeepCursor);
     void Touch() { ++FVersion; }
     qint64 NextAutoInc(const TField &aField);
 
     void OpenWith(std::vector<std::unique_ptr<TRecord>> aRecords);
-    void AdoptImage(TDatasetImage &&aImage);
-    TDatasetImage MakeImage() const;
+    void AdoptTable(TDatasetTable &&aTable);
+    TDatasetTable MakeTable() const;
     void FireAfterOpen();
 
     QString FTableName;
@@ -188,6 +199,7 @@ private:
     QHash<QString, TField *> FFieldByName;
     int FDataFieldCount = 0;
 
+    std::shared_ptr<TColumnStore> FStore = std::make_shared<TColumnStore>();
     std::vector<std::unique_ptr<TRecord>> FRecords; // table order, deleted rows included
     std::vector<TRecord *> FView;                   // rows passing the filter, not deleted
     int FCurrent = -1;
@@ -217,4 +229,16 @@ private:
         QHash<QString, const TRecord *> Rows;
     };
     mutable QHash<QString, TLookupIndex> FLookupIndexes; // by key field list
+
+    // Rows by the hash of one field's value, for Locate; out of date once a row is added or
+    // removed (FRowsVersion) or the field's column is written.
+    quint64 FRowsVersion = 0;
+    bool FViewPosValid = false;
+    struct TLocateIndex
+    {
+        quint64 RowsVersion = 0;
+        quint64 ColumnVersion = 0;
+        QMultiHash<size_t, TRecord *> Rows;
+    };
+    QHash<int, TLocateIndex> FLocateIndexes; // by field index
 };

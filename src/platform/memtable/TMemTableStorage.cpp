@@ -2,7 +2,8 @@
 #include "platform/memtable/EDatasetStorage.h"
 #include "platform/memtable/TBinaryDatasetReader.h"
 #include "platform/memtable/TBinaryDatasetWriter.h"
-#include "platform/memtable/TDatasetImage.h"
+#include "platform/memtable/TDatasetTable.h"
+#include "platform/memtable/TFieldValue.h"
 #include "platform/memtable/TJsonDatasetReader.h"
 #include "platform/memtable/TJsonDatasetWriter.h"
 #include "platform/memtable/TMemTable.h"
@@ -45,7 +46,7 @@ void TMemTable::LoadFromBytes(const QByteArray &aData, TStorageFormat aFormat)
 {
     Close();
     const TStorageFormat format = aFormat == TStorageFormat::Auto ? FormatOfContent(aData) : aFormat;
-    AdoptImage(format == TStorageFormat::Json ? TJsonDatasetReader::Read(aData)
+    AdoptTable(format == TStorageFormat::Json ? TJsonDatasetReader::Read(aData)
                                               : TBinaryDatasetReader::Read(aData));
 }
 
@@ -72,9 +73,9 @@ QByteArray TMemTable::SaveToBytes(TStorageFormat aFormat)
 {
     if (Active())
         CheckBrowseMode();
-    const TDatasetImage image = MakeImage();
-    return aFormat == TStorageFormat::Json ? TJsonDatasetWriter::Write(image)
-                                           : TBinaryDatasetWriter::Write(image);
+    const TDatasetTable table = MakeTable();
+    return aFormat == TStorageFormat::Json ? TJsonDatasetWriter::Write(table)
+                                           : TBinaryDatasetWriter::Write(table);
 }
 
 void TMemTable::SaveToStream(QIODevice *aDevice, TStorageFormat aFormat)
@@ -100,11 +101,11 @@ void TMemTable::SaveToFile(const QString &aFileName, TStorageFormat aFormat)
             QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(aFileName, file.errorString()));
 }
 
-void TMemTable::AdoptImage(TDatasetImage &&aImage)
+void TMemTable::AdoptTable(TDatasetTable &&aTable)
 {
     // The load keeps the lookup and calculated fields and the data field objects whose
     // names it keeps, so that callers holding them go on reading the new rows.
-    for (const TFieldDef &column : std::as_const(aImage.Columns)) {
+    for (const TFieldDef &column : std::as_const(aTable.Columns)) {
         const TField *existing = FindField(column.Name);
         if (existing && existing->Kind() != TFieldKind::Data)
             throw EDatasetStorage(
@@ -112,7 +113,7 @@ void TMemTable::AdoptImage(TDatasetImage &&aImage)
                     .arg(column.Name));
     }
     std::vector<std::unique_ptr<TField>> kept;
-    for (const TFieldDef &column : std::as_const(aImage.Columns)) {
+    for (const TFieldDef &column : std::as_const(aTable.Columns)) {
         auto it =
             std::find_if(FOwnedFields.begin(), FOwnedFields.end(), [&](const std::unique_ptr<TField> &f) {
                 return f && f->Kind() == TFieldKind::Data &&
@@ -131,70 +132,88 @@ void TMemTable::AdoptImage(TDatasetImage &&aImage)
     }
     FOwnedFields = std::move(kept);
     RebuildFieldIndex();
-    if (!aImage.TableName.isEmpty())
-        FTableName = aImage.TableName;
+    if (!aTable.TableName.isEmpty())
+        FTableName = aTable.TableName;
 
+    // The stored columns come with their values; the lookup and calculated fields get
+    // empty columns of their own.
+    FStore = std::move(aTable.Store);
+    QList<int> extra;
+    for (qsizetype i = FDataFieldCount; i < FFields.size(); ++i)
+        extra.append(FFields[i]->Kind() == TFieldKind::Lookup
+                         ? int(QMetaType::UnknownType)
+                         : TFieldValue::StoredType(FFields[i]->DataType()));
+    FStore->AddColumns(extra);
+    FLocateIndexes.clear();
+    auto valuesOf = [this](quint32 aSlot) {
+        if (aSlot == TDatasetTable::KNoSlot)
+            return QVariantList(FDataFieldCount);
+        QVariantList values;
+        values.reserve(FDataFieldCount);
+        for (int i = 0; i < FDataFieldCount; ++i)
+            values.append(FStore->Value(aSlot, i));
+        return values;
+    };
     std::vector<std::unique_ptr<TRecord>> records;
-    records.reserve(aImage.Rows.size());
-    for (TStoredRow &row : aImage.Rows) {
+    records.reserve(aTable.Rows.size());
+    for (const TDatasetTable::TRow &row : aTable.Rows) {
         auto record = std::make_unique<TRecord>();
         record->Status = row.Status;
+        quint32 slot = TDatasetTable::KNoSlot;
         switch (row.Status) {
         case TUpdateStatus::Unmodified:
-            record->Values = std::move(row.Original);
+            slot = row.Original;
             break;
         case TUpdateStatus::Inserted:
-            record->Values = std::move(row.Current);
+            slot = row.Current;
             break;
         case TUpdateStatus::Modified:
-            record->Values = std::move(row.Current);
-            record->Original = std::move(row.Original);
+            slot = row.Current;
+            record->Original = valuesOf(row.Original);
             break;
         case TUpdateStatus::Deleted:
-            record->Values = row.Original;
-            record->Original = std::move(row.Original);
+            slot = row.Original;
+            record->Original = valuesOf(row.Original);
             break;
         }
+        record->Slot = slot == TDatasetTable::KNoSlot ? FStore->AddSlot() : slot;
         records.push_back(std::move(record));
     }
-    aImage.Rows.clear();
+    aTable.Rows.clear();
     OpenWith(std::move(records));
 }
 
-TDatasetImage TMemTable::MakeImage() const
+TDatasetTable TMemTable::MakeTable() const
 {
-    TDatasetImage image;
-    image.TableName = FTableName.isEmpty() ? objectName() : FTableName;
+    TDatasetTable table;
+    table.TableName = FTableName.isEmpty() ? objectName() : FTableName;
     for (const TField *field : FFields) {
         if (field->Kind() == TFieldKind::Data)
-            image.Columns.append(field->Def());
+            table.Columns.append(field->Def());
     }
-    const bool extra = FFields.size() > FDataFieldCount;
-    auto data = [&](const QVariantList &aValues) {
-        return extra ? aValues.mid(0, FDataFieldCount) : aValues;
-    };
-    image.Rows.reserve(FRecords.size());
+    table.Store = FStore;
+    table.Rows.reserve(FRecords.size());
     for (const auto &record : FRecords) {
         if (record->Pending)
             continue;
-        TStoredRow row;
+        TDatasetTable::TRow row;
         row.Status = record->Status;
         switch (record->Status) {
         case TUpdateStatus::Unmodified:
-            row.Original = data(record->Values);
+            row.Original = record->Slot;
             break;
         case TUpdateStatus::Modified:
-            row.Original = record->Original;
-            row.Current = data(record->Values);
+            row.OriginalValues = record->Original;
+            row.Current = record->Slot;
             break;
         case TUpdateStatus::Inserted:
-            row.Current = data(record->Values);
+            row.Current = record->Slot;
             break;
         case TUpdateStatus::Deleted:
-            row.Original = record->Original;
+            row.OriginalValues = record->Original;
             break;
         }
-        image.Rows.push_back(std::move(row));
+        table.Rows.push_back(std::move(row));
     }
-    return image;
+    return table;
 }

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "platform/memtable/TCellView.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+// The values of a memory table's rows, one typed column per field: 8 bytes a cell plus a
+// state byte, texts of a column kept together in one buffer (a text repeated in a column is
+// stored once), blobs in a list of their own. A row is a slot number; slots are only ever
+// added, and a reload starts a new store. A value whose type is not the one the column keeps
+// (which Coerce never gives, but a caller may) is kept aside as a QVariant, so every value
+// reads back exactly as it was set.
+class TColumnStore
+{
+public:
+    // One column per field, keeping values of aMetaTypes[i] (UnknownType keeps nothing typed).
+    void Reset(const QList<int> &aMetaTypes);
+    void Reserve(size_t aRows);
+    int ColumnCount() const { return int(FColumns.size()); }
+    quint32 SlotCount() const { return FSlots; }
+    quint32 AddSlot();
+
+    bool IsNull(quint32 aSlot, int aColumn) const { return FColumns[size_t(aColumn)].States[aSlot] == KNull; }
+    QVariant Value(quint32 aSlot, int aColumn) const;
+    void SetValue(quint32 aSlot, int aColumn, const QVariant &aValue);
+    TCellView Cell(quint32 aSlot, int aColumn) const;
+    void AddColumns(const QList<int> &aMetaTypes);
+    int MetaType(int aColumn) const { return FColumns[size_t(aColumn)].MetaType; }
+
+    // Typed writes of a dataset reader into a column of the matching type, the range
+    // checked: Int, UInt and LongLong columns take SetInteger, Float and Double columns
+    // SetFloat (a float's value for a Float column), DateTime columns milliseconds since
+    // 1970-01-01 on the zone-free scale, Date columns a Julian day, Time columns milliseconds
+    // since midnight.
+    void SetInteger(quint32 aSlot, int aColumn, qint64 aValue) { Put(aSlot, aColumn, quint64(aValue)); }
+    void SetFloat(quint32 aSlot, int aColumn, double aValue);
+    void SetBoolean(quint32 aSlot, int aColumn, bool aValue) { Put(aSlot, aColumn, aValue ? 1 : 0); }
+    void SetDateTime(quint32 aSlot, int aColumn, qint64 aMilliseconds)
+    {
+        Put(aSlot, aColumn, quint64(aMilliseconds));
+    }
+    void SetText(quint32 aSlot, int aColumn, QStringView aText);
+
+    // Reads of a dataset writer: a value of the column's own type, in place.
+    bool IsTyped(quint32 aSlot, int aColumn) const
+    {
+        return FColumns[size_t(aColumn)].States[aSlot] == KTyped;
+    }
+    quint64 RawCell(quint32 aSlot, int aColumn) const { return FColumns[size_t(aColumn)].Cells[aSlot]; }
+    QStringView Text(quint32 aSlot, int aColumn) const
+    {
+        const TColumn &column = FColumns[size_t(aColumn)];
+        return TextOf(column, column.Cells[aSlot]);
+    }
+    static double FloatOf(quint64 aCell);
+    // Changes with every write into the column (an index over it is then out of date).
+    quint64 Version(int aColumn) const { return FColumns[size_t(aColumn)].Version; }
+    // A hash of the value under which equal values of the column fall together.
+    size_t HashOf(quint32 aSlot, int aColumn) const;
+    static size_t HashOf(const QVariant &aValue);
+
+private:
+    static constexpr quint8 KNull = 0;
+    static constexpr quint8 KTyped = 1;
+    static constexpr quint8 KOther = 2;
+
+    struct TColumn
+    {
+        int MetaType = QMetaType::UnknownType;
+        std::vector<quint64> Cells;
+        std::vector<quint8> States;
+        std::vector<char16_t> Chars;
+        std::vector<QByteArray> Blobs;
+        QHash<quint32, QVariant> Others;
+        // Texts already stored, by hash, while the column's texts repeat often enough.
+        QHash<size_t, quint64> Shared;
+        quint32 TextsSeen = 0;
+        quint64 Version = 0;
+    };
+
+    quint64 StoreText(TColumn &aColumn, QStringView aText);
+    void Put(quint32 aSlot, int aColumn, quint64 aCell)
+    {
+        TColumn &column = FColumns[size_t(aColumn)];
+        ++column.Version;
+        if (column.States[aSlot] == KOther)
+            column.Others.remove(aSlot);
+        column.Cells[aSlot] = aCell;
+        column.States[aSlot] = KTyped;
+    }
+    static QStringView TextOf(const TColumn &aColumn, quint64 aCell);
+
+    std::vector<TColumn> FColumns;
+    quint32 FSlots = 0;
+};
