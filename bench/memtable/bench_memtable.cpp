@@ -1,10 +1,19 @@
-// Budgets of the memory table on a 20,000-ticket table with the ticket columns:
-// JSON load at most 2 x a bare QJsonDocument::fromJson of the same bytes, binary save + load
-// at most 0.5 x the JSON load, the manual-mode filter and a Locate under 5 ms each.
+// Goals of the memory table on a 20,000-ticket table with the ticket columns, each printed
+// at the end of the run beside its goal, from the figures of the same run:
+// - JSON load at most 1.0 x a bare QJsonDocument::fromJson of the same bytes;
+// - binary save + load at most 0.3 x the JSON load, on the tickets and on a table of text
+//   columns;
+// - the manual-mode filter and a Locate on the ticket number under 1 ms each;
+// - memory per loaded row at most 2 x the row's size in the binary stream.
 #include "platform/memtable/TMemTable.h"
 
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -105,9 +114,58 @@ const QByteArray &TicketStream()
     return stream;
 }
 
+// A table of 39 text columns of the same size as the tickets: a third of them unique per row,
+// a third repeating among a few values, a third longer notes with accents.
+const QByteArray &TextStream()
+{
+    static const QByteArray stream = [] {
+        constexpr int KColumnCount = 39;
+        TMemTable table;
+        table.SetTableName(QStringLiteral("Textes"));
+        table.AddField(QStringLiteral("TexteID"), TFieldType::Integer);
+        QList<TField *> fields;
+        for (int c = 1; c < KColumnCount; ++c)
+            fields.append(table.AddField(QStringLiteral("Texte%1").arg(c), TFieldType::String, 100));
+        table.Open();
+        for (int i = 0; i < KTickets; ++i) {
+            table.Append();
+            table.FieldByName(QStringLiteral("TexteID"))->SetAsInteger(i + 1);
+            for (int c = 0; c < fields.size(); ++c) {
+                QString text;
+                switch (c % 3) {
+                case 0:
+                    text = QStringLiteral("%1 %2, client %3")
+                               .arg(QString::fromUtf8(KLastNames[(i + c) % 20]))
+                               .arg(c)
+                               .arg(i);
+                    break;
+                case 1:
+                    text = QStringLiteral("Valeur répétée %1").arg((i + c) % 50);
+                    break;
+                default:
+                    text = QStringLiteral("Remarque n° %1 : payé à la porte, table %2")
+                               .arg(i * 7 + c)
+                               .arg(i % 60);
+                    break;
+                }
+                fields[c]->SetAsString(text);
+            }
+            table.Post();
+        }
+        table.CommitUpdates();
+        return table.SaveToBytes(TStorageFormat::Json);
+    }();
+    return stream;
+}
+
+const QByteArray &StreamOf(const benchmark::State &aState)
+{
+    return aState.range(0) == 0 ? TicketStream() : TextStream();
+}
+
 void BM_JsonParseBare(benchmark::State &aState)
 {
-    const QByteArray &stream = TicketStream();
+    const QByteArray &stream = StreamOf(aState);
     for (auto _ : aState) {
         QJsonDocument document = QJsonDocument::fromJson(stream);
         benchmark::DoNotOptimize(document);
@@ -117,7 +175,7 @@ void BM_JsonParseBare(benchmark::State &aState)
 
 void BM_JsonLoad(benchmark::State &aState)
 {
-    const QByteArray &stream = TicketStream();
+    const QByteArray &stream = StreamOf(aState);
     TMemTable table;
     for (auto _ : aState) {
         table.LoadFromBytes(stream, TStorageFormat::Json);
@@ -128,7 +186,7 @@ void BM_JsonLoad(benchmark::State &aState)
 void BM_BinarySaveLoad(benchmark::State &aState)
 {
     TMemTable table;
-    table.LoadFromBytes(TicketStream(), TStorageFormat::Json);
+    table.LoadFromBytes(StreamOf(aState), TStorageFormat::Json);
     TMemTable reloaded;
     qsizetype size = 0;
     for (auto _ : aState) {
@@ -144,7 +202,7 @@ void BM_BinarySaveLoad(benchmark::State &aState)
 void BM_BinarySave(benchmark::State &aState)
 {
     TMemTable table;
-    table.LoadFromBytes(TicketStream(), TStorageFormat::Json);
+    table.LoadFromBytes(StreamOf(aState), TStorageFormat::Json);
     for (auto _ : aState)
         benchmark::DoNotOptimize(table.SaveToBytes(TStorageFormat::Binary));
 }
@@ -152,7 +210,7 @@ void BM_BinarySave(benchmark::State &aState)
 void BM_BinaryLoad(benchmark::State &aState)
 {
     TMemTable table;
-    table.LoadFromBytes(TicketStream(), TStorageFormat::Json);
+    table.LoadFromBytes(StreamOf(aState), TStorageFormat::Json);
     const QByteArray saved = table.SaveToBytes(TStorageFormat::Binary);
     TMemTable reloaded;
     for (auto _ : aState) {
@@ -187,14 +245,119 @@ void BM_Locate(benchmark::State &aState)
     }
 }
 
+// The door's round: find the scanned ticket, write its entry; the index on the ticket number
+// stays valid across the writes of other fields.
+void BM_LocateAndScan(benchmark::State &aState)
+{
+    TMemTable table;
+    table.LoadFromBytes(TicketStream(), TStorageFormat::Json);
+    TField *door = table.FieldByName(QStringLiteral("DoorID"));
+    int round = 0;
+    for (auto _ : aState) {
+        const int number = (round++ * 7919) % KTickets + 1;
+        if (table.Locate(QStringLiteral("BilletNo"), number)) {
+            table.Edit();
+            door->SetAsInteger(1);
+            table.Post();
+        }
+    }
+}
+
+// Heap bytes a loaded table holds per row, against the row's size in the binary stream.
+struct TMemoryFigure
+{
+    double PerRow = 0;
+    double StreamPerRow = 0;
+};
+
+TMemoryFigure MemoryPerRow(const QByteArray &aStream)
+{
+    TMemoryFigure figure;
+    TMemTable source;
+    source.LoadFromBytes(aStream, TStorageFormat::Json);
+    const QByteArray binary = source.SaveToBytes(TStorageFormat::Binary);
+    source.Close();
+    figure.StreamPerRow = double(binary.size()) / KTickets;
+    malloc_trim(0);
+    const size_t before = mallinfo2().uordblks;
+    {
+        TMemTable table;
+        table.LoadFromBytes(binary, TStorageFormat::Binary);
+        const size_t after = mallinfo2().uordblks;
+        figure.PerRow = (double(after) - double(before)) / table.RecordCount();
+    }
+    return figure;
+}
+
+// Keeps the time of each benchmark of the run, for the goals printed at the end.
+class TGoalReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run> &aRuns) override
+    {
+        ConsoleReporter::ReportRuns(aRuns);
+        for (const Run &run : aRuns) {
+            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
+                FMilliseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+    double Ms(const std::string &aName) const
+    {
+        const auto it = FMilliseconds.find(aName);
+        return it == FMilliseconds.end() ? 0 : it->second;
+    }
+
+private:
+    std::map<std::string, double> FMilliseconds;
+};
+
+void Goal(const char *aWhat, double aFigure, const char *aUnit, double aLimit, bool bStrict = false)
+{
+    const bool met = bStrict ? aFigure < aLimit : aFigure <= aLimit;
+    std::printf("  %-58s %8.3f%-3s goal %s %.2f%s  %s\n", aWhat, aFigure, aUnit, bStrict ? "<" : "<=", aLimit,
+                aUnit, met ? "met" : "MISSED");
+}
+
 } // namespace
 
-BENCHMARK(BM_JsonParseBare)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JsonLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BinarySaveLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BinarySave)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BinaryLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonParseBare)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JsonLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinarySaveLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinarySave)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BinaryLoad)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ManualModeFilter)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Locate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocateAndScan)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TGoalReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    const double bare = reporter.Ms("BM_JsonParseBare/0");
+    const double json = reporter.Ms("BM_JsonLoad/0");
+    const double binary = reporter.Ms("BM_BinarySaveLoad/0");
+    const double textJson = reporter.Ms("BM_JsonLoad/1");
+    const double textBinary = reporter.Ms("BM_BinarySaveLoad/1");
+    if (bare <= 0 || json <= 0 || binary <= 0 || textJson <= 0 || textBinary <= 0)
+        return 0; // a filtered run: no goals to compare
+    const TMemoryFigure tickets = MemoryPerRow(TicketStream());
+    const TMemoryFigure texts = MemoryPerRow(TextStream());
+    std::printf("\nGoals (%d rows, figures of this run):\n", KTickets);
+    Goal("JSON load / bare QJsonDocument::fromJson", json / bare, "x", 1.0);
+    Goal("binary save + load / JSON load, tickets", binary / json, "x", 0.3);
+    Goal("binary save + load / JSON load, text columns", textBinary / textJson, "x", 0.3);
+    Goal("manual-mode filter", reporter.Ms("BM_ManualModeFilter"), "ms", 1.0, true);
+    Goal("Locate on the ticket number", reporter.Ms("BM_Locate"), "ms", 1.0, true);
+    std::printf("  memory per ticket row %.0f bytes, in the binary stream %.0f bytes\n", tickets.PerRow,
+                tickets.StreamPerRow);
+    Goal("memory per row / binary stream per row, tickets", tickets.PerRow / tickets.StreamPerRow, "x", 2.0);
+    std::printf("  memory per text row %.0f bytes, in the binary stream %.0f bytes\n", texts.PerRow,
+                texts.StreamPerRow);
+    Goal("memory per row / binary stream per row, text columns", texts.PerRow / texts.StreamPerRow, "x", 2.0);
+    return 0;
+}

@@ -7,6 +7,7 @@
 
 #include <QHash>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -86,7 +87,7 @@ struct TColumn
     // seller, a city) shares it instead of holding a copy of its own.
     qint64 LastPos = -1;
     qint32 LastLength = 0;
-    QString LastText;
+    quint32 LastSlot = 0;
 };
 
 class TReader
@@ -468,24 +469,43 @@ private:
         return slot;
     }
 
-    // A text into the store; the same bytes as the column's previous text give the same text.
+    // A text into the store, written straight into the column's buffer; the same bytes as the
+    // column's previous text give the same text.
     void ReadText(TColumn &aColumn, bool bUtf16, quint32 aSlot, int aIndex)
     {
+        TColumnStore &store = *FTable.Store;
         const qint32 length = GetLength();
-        if (aColumn.LastPos < 0 || aColumn.LastLength != length ||
-            std::memcmp(FData + FPos, FData + aColumn.LastPos, size_t(length)) != 0) {
-            aColumn.LastPos = FPos;
-            aColumn.LastLength = length;
-            if (bUtf16) {
-                aColumn.LastText = GetUtf16(length);
-            } else {
-                aColumn.LastText = TWin1252::Decode(QByteArrayView(FData + FPos, length));
-                FPos += length;
-            }
-        } else {
+        const unsigned char *bytes = FData + FPos;
+        if (aColumn.LastPos >= 0 && aColumn.LastLength == length &&
+            std::memcmp(bytes, FData + aColumn.LastPos, size_t(length)) == 0) {
             FPos += length;
+            store.CopyCell(aColumn.LastSlot, aSlot, aIndex);
+            return;
         }
-        FTable.Store->SetText(aSlot, aIndex, aColumn.LastText);
+        aColumn.LastPos = FPos;
+        aColumn.LastLength = length;
+        aColumn.LastSlot = aSlot;
+        if (bUtf16) {
+            if (length % 2)
+                Fail(QStringLiteral("odd length of a UTF-16 text"));
+            char16_t *out = store.BeginText(aIndex, length / 2);
+            if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+                std::memcpy(out, bytes, size_t(length));
+            } else {
+                for (qint32 i = 0; i < length / 2; ++i)
+                    out[i] = qFromLittleEndian<quint16>(bytes + 2 * i);
+            }
+            store.EndText(aSlot, aIndex, length / 2);
+        } else if (std::all_of(bytes, bytes + length, [](unsigned char c) { return c < 0x80; })) {
+            // ASCII, which Windows-1252 shares.
+            char16_t *out = store.BeginText(aIndex, length);
+            for (qint32 i = 0; i < length; ++i)
+                out[i] = bytes[i];
+            store.EndText(aSlot, aIndex, length);
+        } else {
+            store.SetText(aSlot, aIndex, TWin1252::Decode(QByteArrayView(bytes, length)));
+        }
+        FPos += length;
     }
 
     // One value into the store: the frequent kinds straight into their cells, the others

@@ -88,18 +88,26 @@ void TColumnStore::SetText(quint32 aSlot, int aColumn, QStringView aText)
     Put(aSlot, aColumn, StoreText(column, aText));
 }
 
+bool TColumnStore::KeepsSharing(TColumn &aColumn)
+{
+    if (aColumn.Sharing && aColumn.TextsSeen >= KShareProbe &&
+        aColumn.Shared.size() * 2 >= aColumn.TextsSeen) {
+        aColumn.Sharing = false;
+        aColumn.Shared = {};
+    }
+    ++aColumn.TextsSeen;
+    return aColumn.Sharing;
+}
+
 quint64 TColumnStore::StoreText(TColumn &aColumn, QStringView aText)
 {
-    const bool sharing = aColumn.TextsSeen < KShareProbe || aColumn.Shared.size() * 2 < aColumn.TextsSeen;
-    ++aColumn.TextsSeen;
+    const bool sharing = KeepsSharing(aColumn);
     size_t hash = 0;
     if (sharing) {
         hash = qHash(aText);
         const auto it = aColumn.Shared.constFind(hash);
         if (it != aColumn.Shared.cend() && TextOf(aColumn, it.value()) == aText)
             return it.value();
-    } else if (!aColumn.Shared.isEmpty()) {
-        aColumn.Shared = {};
     }
     const quint64 offset = aColumn.Chars.size();
     aColumn.Chars.insert(aColumn.Chars.end(), aText.utf16(), aText.utf16() + aText.size());
@@ -107,6 +115,62 @@ quint64 TColumnStore::StoreText(TColumn &aColumn, QStringView aText)
     if (sharing)
         aColumn.Shared.insert(hash, cell);
     return cell;
+}
+
+char16_t *TColumnStore::BeginText(int aColumn, qsizetype aMaxLength)
+{
+    TColumn &column = FColumns[size_t(aColumn)];
+    column.Pending = column.Chars.size();
+    column.Spilling = column.Pending + size_t(aMaxLength) >= 0xFFFFFFFFu;
+    if (column.Spilling) {
+        column.Spill.resize(aMaxLength);
+        return reinterpret_cast<char16_t *>(column.Spill.data());
+    }
+    column.Chars.resize(column.Pending + size_t(aMaxLength));
+    return column.Chars.data() + column.Pending;
+}
+
+void TColumnStore::EndText(quint32 aSlot, int aColumn, qsizetype aLength)
+{
+    TColumn &column = FColumns[size_t(aColumn)];
+    if (column.Spilling) {
+        column.Spill.truncate(aLength);
+        SetValue(aSlot, aColumn, column.Spill);
+        column.Spill = QString();
+        column.Spilling = false;
+        return;
+    }
+    const size_t offset = column.Pending;
+    column.Chars.resize(offset + size_t(aLength));
+    const QStringView text(column.Chars.data() + offset, aLength);
+    quint64 cell = offset | (quint64(aLength) << 32);
+    if (KeepsSharing(column)) {
+        const size_t hash = qHash(text);
+        const auto it = column.Shared.constFind(hash);
+        if (it != column.Shared.cend() && TextOf(column, it.value()) == text) {
+            cell = it.value();
+            column.Chars.resize(offset);
+        } else {
+            column.Shared.insert(hash, cell);
+        }
+    }
+    Put(aSlot, aColumn, cell);
+}
+
+void TColumnStore::CopyCell(quint32 aFromSlot, quint32 aToSlot, int aColumn)
+{
+    TColumn &column = FColumns[size_t(aColumn)];
+    switch (column.States[aFromSlot]) {
+    case KTyped:
+        if (column.MetaType == QMetaType::QByteArray)
+            SetValue(aToSlot, aColumn, Value(aFromSlot, aColumn));
+        else
+            Put(aToSlot, aColumn, column.Cells[aFromSlot]);
+        break;
+    default:
+        SetValue(aToSlot, aColumn, Value(aFromSlot, aColumn));
+        break;
+    }
 }
 
 QStringView TColumnStore::TextOf(const TColumn &aColumn, quint64 aCell)

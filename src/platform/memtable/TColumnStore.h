@@ -45,6 +45,12 @@ public:
         Put(aSlot, aColumn, quint64(aMilliseconds));
     }
     void SetText(quint32 aSlot, int aColumn, QStringView aText);
+    // A text written straight into the column's buffer: BeginText gives room for aMaxLength
+    // characters, EndText keeps the first aLength of them as the slot's text.
+    char16_t *BeginText(int aColumn, qsizetype aMaxLength);
+    void EndText(quint32 aSlot, int aColumn, qsizetype aLength);
+    // The value of another slot of the column (a text is shared, not copied).
+    void CopyCell(quint32 aFromSlot, quint32 aToSlot, int aColumn);
 
     // Reads of a dataset writer: a value of the column's own type, in place.
     bool IsTyped(quint32 aSlot, int aColumn) const
@@ -80,10 +86,15 @@ private:
         // Texts already stored, by hash, while the column's texts repeat often enough.
         QHash<size_t, quint64> Shared;
         quint32 TextsSeen = 0;
+        bool Sharing = true;
+        size_t Pending = 0; // where the text being written starts
+        QString Spill;      // the text being written when the buffer is full
+        bool Spilling = false;
         quint64 Version = 0;
     };
 
     quint64 StoreText(TColumn &aColumn, QStringView aText);
+    bool KeepsSharing(TColumn &aColumn);
     void Put(quint32 aSlot, int aColumn, quint64 aCell)
     {
         TColumn &column = FColumns[size_t(aColumn)];

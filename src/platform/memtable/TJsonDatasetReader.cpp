@@ -6,6 +6,7 @@
 #include "platform/memtable/TWin1252.h"
 
 #include <QHash>
+#include <QStringDecoder>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -407,7 +408,7 @@ struct TColumn
     // The last text read in this column, as in the stream and as read: a row that repeats it
     // (a fund raising's name, a seller, a city) shares it instead of holding a copy.
     QByteArrayView LastRaw;
-    QString LastText;
+    quint32 LastSlot = 0;
 };
 
 class TReader
@@ -679,13 +680,23 @@ private:
                     QByteArrayView text;
                     bool textEscaped = false;
                     FCursor.RawString(text, textEscaped);
-                    if (!target.LastRaw.data() || text != target.LastRaw) {
-                        const QString decoded = FCursor.Decode(text, textEscaped);
-                        target.LastText =
-                            TFieldValue::IsSingleByteText(type) ? TWin1252::Normalize(decoded) : decoded;
-                        target.LastRaw = text;
+                    if (target.LastRaw.data() && text == target.LastRaw) {
+                        store.CopyCell(target.LastSlot, slot, column);
+                        continue;
                     }
-                    store.SetText(slot, column, target.LastText);
+                    target.LastRaw = text;
+                    target.LastSlot = slot;
+                    if (!textEscaped && !TFieldValue::IsSingleByteText(type)) {
+                        // Decoded straight into the column's buffer.
+                        QChar *out = reinterpret_cast<QChar *>(store.BeginText(column, text.size()));
+                        QChar *end = FUtf8.appendToBuffer(out, text);
+                        store.EndText(slot, column, end - out);
+                        continue;
+                    }
+                    const QString decoded = FCursor.Decode(text, textEscaped);
+                    store.SetText(slot, column,
+                                  TFieldValue::IsSingleByteText(type) ? TWin1252::Normalize(decoded)
+                                                                      : decoded);
                     continue;
                 }
                 if (type == TFieldType::DateTime) {
@@ -955,6 +966,8 @@ private:
     }
 
     TJsonCursor FCursor;
+    QStringDecoder FUtf8{QStringDecoder::Utf8,
+                         QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
     TDatasetTable FTable;
     std::vector<TColumn> FColumns;
     QHash<QString, int> FByName;
