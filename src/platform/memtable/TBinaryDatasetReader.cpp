@@ -574,7 +574,7 @@ private:
         if (!std::isfinite(aStored) || aStored < double(KMsPerDay) || aStored > 1e15)
             Fail(QStringLiteral("date out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
         const qint64 total = std::llround(aStored);
-        if (!TDatasetFormat::DateFromDays(total / KMsPerDay))
+        if (!TDatasetFormat::DaysInRange(total / KMsPerDay))
             Fail(QStringLiteral("date out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
         return total - epochDays * KMsPerDay;
     }

@@ -220,7 +220,7 @@ public:
 
     static void CheckDays(qint64 aDays)
     {
-        if (!TDatasetFormat::DateFromDays(aDays))
+        if (!TDatasetFormat::DaysInRange(aDays))
             throw EDatasetStorage(QStringLiteral("A date outside 0001-01-01 to 9999-12-31 cannot be stored"));
     }
 
@@ -306,19 +306,40 @@ public:
 
     void Values(TName &aObject, const QList<TFieldDef> &aColumns,
                 const std::vector<TDatasetFormat::TBinaryKind> &aKinds, const TColumnStore &aStore,
-                quint32 aSlot)
+                const std::vector<const quint8 *> &aStates, quint32 aSlot)
     {
         Open(aObject);
         if (aSlot != TDatasetTable::KNoSlot) {
             for (int i = 0; i < int(aColumns.size()); ++i) {
-                if (aStore.IsNull(aSlot, i))
+                const quint8 state = aStates[size_t(i)][aSlot];
+                if (state == TColumnStore::KNullState)
                     continue;
                 Put<quint16>(quint16(i));
-                if (!aStore.IsTyped(aSlot, i) || !StoredValue(aKinds[size_t(i)], aStore, aSlot, i))
+                if (state != TColumnStore::KTypedState || !StoredValue(aKinds[size_t(i)], aStore, aSlot, i))
                     Value(aColumns[i].DataType, aKinds[size_t(i)], aStore.Value(aSlot, i));
             }
         }
         Close();
+    }
+
+    // The size of the rows in the stream, near enough that the output is allocated once.
+    static qsizetype RowsSize(const TDatasetTable &aTable, const std::vector<const quint8 *> &aStates)
+    {
+        const TColumnStore &store = *aTable.Store;
+        qsizetype size = qsizetype(aTable.Rows.size()) * (40 + 10 * aTable.Columns.size());
+        for (int i = 0; i < int(aTable.Columns.size()); ++i) {
+            if (store.MetaType(i) != QMetaType::QString)
+                continue;
+            const quint64 *cells = store.CellData(i);
+            const quint8 *states = aStates[size_t(i)];
+            for (const TDatasetTable::TRow &row : aTable.Rows) {
+                for (const quint32 slot : {row.Original, row.Current}) {
+                    if (slot != TDatasetTable::KNoSlot && states[slot] == TColumnStore::KTypedState)
+                        size += qsizetype(cells[slot] >> 32) * 2;
+                }
+            }
+        }
+        return size;
     }
 
     QList<QString> FNames;
@@ -333,7 +354,10 @@ QByteArray TBinaryDatasetWriter::Write(const TDatasetTable &aTable)
         throw EDatasetStorage(
             QStringLiteral("The binary dataset format holds at most %1 columns").arg(KMaxColumns));
     TWriter w;
-    w.FOut.resize(qsizetype(4096 + aTable.Rows.size() * size_t(aTable.Columns.size()) * 16));
+    std::vector<const quint8 *> cellStates;
+    for (int i = 0; i < int(aTable.Columns.size()); ++i)
+        cellStates.push_back(aTable.Store->StateData(i));
+    w.FOut.resize(65536 + aTable.Columns.size() * 256 + TWriter::RowsSize(aTable, cellStates));
     w.Append("ADBS", 4);
     w.Put<qint32>(KVersion);
     w.Put<qint32>(0); // dictionary offset, set at the end
@@ -399,10 +423,10 @@ QByteArray TBinaryDatasetWriter::Write(const TDatasetTable &aTable)
             if (stored.OriginalValues)
                 w.Values(original, aTable.Columns, kinds, *stored.OriginalValues);
             else
-                w.Values(original, aTable.Columns, kinds, *aTable.Store, stored.Original);
+                w.Values(original, aTable.Columns, kinds, *aTable.Store, cellStates, stored.Original);
         }
         if (stored.Status == TUpdateStatus::Inserted || stored.Status == TUpdateStatus::Modified)
-            w.Values(current, aTable.Columns, kinds, *aTable.Store, stored.Current);
+            w.Values(current, aTable.Columns, kinds, *aTable.Store, cellStates, stored.Current);
         w.Close();
     }
     w.Close(); // RowList

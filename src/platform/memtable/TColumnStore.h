@@ -64,6 +64,11 @@ public:
         return TextOf(column, column.Cells[aSlot]);
     }
     static double FloatOf(quint64 aCell);
+    // A column's cells and states by slot, valid until a slot is added.
+    const quint64 *CellData(int aColumn) const { return FColumns[size_t(aColumn)].Cells.data(); }
+    const quint8 *StateData(int aColumn) const { return FColumns[size_t(aColumn)].States.data(); }
+    static constexpr quint8 KNullState = 0;
+    static constexpr quint8 KTypedState = 1;
     // Changes with every write into the column (an index over it is then out of date).
     quint64 Version(int aColumn) const { return FColumns[size_t(aColumn)].Version; }
     // A hash of the value under which equal values of the column fall together.
@@ -71,8 +76,8 @@ public:
     static size_t HashOf(const QVariant &aValue);
 
 private:
-    static constexpr quint8 KNull = 0;
-    static constexpr quint8 KTyped = 1;
+    static constexpr quint8 KNull = KNullState;
+    static constexpr quint8 KTyped = KTypedState;
     static constexpr quint8 KOther = 2;
 
     struct TColumn

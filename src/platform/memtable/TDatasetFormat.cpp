@@ -125,12 +125,16 @@ qint64 TDatasetFormat::DaysFromDate(QDate aDate)
     return aDate.toJulianDay() - KFirstDay + 1;
 }
 
+bool TDatasetFormat::DaysInRange(qint64 aDays)
+{
+    return aDays >= 1 && aDays - 1 + KFirstDay <= KLastDay;
+}
+
 std::optional<QDate> TDatasetFormat::DateFromDays(qint64 aDays)
 {
-    const qint64 julian = aDays - 1 + KFirstDay;
-    if (aDays < 1 || julian > KLastDay)
+    if (!DaysInRange(aDays))
         return std::nullopt;
-    return QDate::fromJulianDay(julian);
+    return QDate::fromJulianDay(aDays - 1 + KFirstDay);
 }
 
 double TDatasetFormat::MillisecondsFromDateTime(const QDateTime &aValue)

@@ -55,6 +55,8 @@ public:
 
     static qint64 DaysFromDate(QDate aDate);
     static std::optional<QDate> DateFromDays(qint64 aDays);
+    // Days between 0001-01-01 and 9999-12-31, the dates the binary format holds.
+    static bool DaysInRange(qint64 aDays);
     static double MillisecondsFromDateTime(const QDateTime &aValue);
     static std::optional<QDateTime> DateTimeFromMilliseconds(double aValue);
 
