@@ -38,23 +38,22 @@ void TColumnStore::Reset(const QList<int> &aMetaTypes)
     for (qsizetype i = 0; i < aMetaTypes.size(); ++i)
         FColumns[size_t(i)].MetaType = aMetaTypes[i];
     FSlots = 0;
+    FCapacity = 0;
 }
 
 void TColumnStore::Reserve(size_t aRows)
 {
-    for (TColumn &column : FColumns) {
-        column.Cells.reserve(aRows);
-        column.States.reserve(aRows);
-    }
+    if (aRows > FCapacity)
+        Grow(aRows);
 }
 
-quint32 TColumnStore::AddSlot()
+void TColumnStore::Grow(size_t aCapacity)
 {
     for (TColumn &column : FColumns) {
-        column.Cells.push_back(0);
-        column.States.push_back(KNull);
+        column.Cells.resize(aCapacity);
+        column.States.resize(aCapacity, KNull);
     }
-    return FSlots++;
+    FCapacity = aCapacity;
 }
 
 void TColumnStore::AddColumns(const QList<int> &aMetaTypes)
@@ -62,8 +61,8 @@ void TColumnStore::AddColumns(const QList<int> &aMetaTypes)
     for (const int type : aMetaTypes) {
         TColumn column;
         column.MetaType = type;
-        column.Cells.resize(FSlots);
-        column.States.resize(FSlots, KNull);
+        column.Cells.resize(FCapacity);
+        column.States.resize(FCapacity, KNull);
         FColumns.push_back(std::move(column));
     }
 }

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <vector>
 
 // The values of a memory table's rows, one typed column per field: 8 bytes a cell plus a
@@ -22,8 +23,13 @@ public:
     void Reset(const QList<int> &aMetaTypes);
     void Reserve(size_t aRows);
     int ColumnCount() const { return int(FColumns.size()); }
-    quint32 SlotCount() const { return FSlots; }
-    quint32 AddSlot();
+    quint32 SlotCount() const { return quint32(FSlots); }
+    quint32 AddSlot()
+    {
+        if (FSlots == FCapacity)
+            Grow(std::max<size_t>(256, FCapacity * 2));
+        return quint32(FSlots++);
+    }
 
     bool IsNull(quint32 aSlot, int aColumn) const { return FColumns[size_t(aColumn)].States[aSlot] == KNull; }
     QVariant Value(quint32 aSlot, int aColumn) const;
@@ -111,6 +117,11 @@ private:
     }
     static QStringView TextOf(const TColumn &aColumn, quint64 aCell);
 
+    void Grow(size_t aCapacity);
+
     std::vector<TColumn> FColumns;
-    quint32 FSlots = 0;
+    // Every column holds FCapacity cells, the first FSlots of them in use: a new row costs no
+    // allocation until the columns grow all at once.
+    size_t FSlots = 0;
+    size_t FCapacity = 0;
 };
