@@ -47,6 +47,19 @@ void TColumnStore::Reserve(size_t aRows)
         Grow(aRows);
 }
 
+void TColumnStore::Trim()
+{
+    if (FCapacity * 2 <= FSlots * 3)
+        return;
+    for (TColumn &column : FColumns) {
+        column.Cells.resize(FSlots);
+        column.Cells.shrink_to_fit();
+        column.States.resize(FSlots);
+        column.States.shrink_to_fit();
+    }
+    FCapacity = FSlots;
+}
+
 void TColumnStore::Grow(size_t aCapacity)
 {
     for (TColumn &column : FColumns) {

@@ -22,6 +22,9 @@ public:
     // One column per field, keeping values of aMetaTypes[i] (UnknownType keeps nothing typed).
     void Reset(const QList<int> &aMetaTypes);
     void Reserve(size_t aRows);
+    // Gives back the room of the slots not used when more than a third of it is empty (after
+    // a load, which grew the columns by doubling).
+    void Trim();
     int ColumnCount() const { return int(FColumns.size()); }
     quint32 SlotCount() const { return quint32(FSlots); }
     quint32 AddSlot()

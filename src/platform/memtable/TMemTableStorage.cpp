@@ -144,6 +144,7 @@ void TMemTable::AdoptTable(TDatasetTable &&aTable)
                          ? int(QMetaType::UnknownType)
                          : TFieldValue::StoredType(FFields[i]->DataType()));
     FStore->AddColumns(extra);
+    FStore->Trim();
     FLocateIndexes.clear();
     auto valuesOf = [this](quint32 aSlot) {
         if (aSlot == TDatasetTable::KNoSlot)
