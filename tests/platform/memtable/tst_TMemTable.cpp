@@ -59,6 +59,7 @@ private slots:
     void lookupFieldReadsTheOtherTableWhenRead();
     void calculatedFieldsFollowTheirRow();
     void locateFindsExactValuesAmongFilteredRows();
+    void locateFollowsChangesToTheRows();
     void locateOnClosedTableRaises();
     void filterCallbackAndExpressionBothApply();
     void postedRowLeavesAFilterItNoLongerPasses();
@@ -475,6 +476,63 @@ void tst_TMemTable::locateFindsExactValuesAmongFilteredRows()
     QVERIFY(table->Locate(QStringLiteral("BilletNo"), 50));
     QCOMPARE(table->RecNo(), 3);
     QVERIFY_THROWS_EXCEPTION(EDatabaseError, table->Locate(QStringLiteral("Nothing"), 1));
+}
+
+void tst_TMemTable::locateFollowsChangesToTheRows()
+{
+    auto table = MakeTickets(5);
+    TField *number = table->FieldByName(QStringLiteral("BilletNo"));
+    QVERIFY(table->Locate(QStringLiteral("BilletNo"), 20));
+    table->Edit();
+    number->SetAsInteger(99);
+    table->Post();
+    QVERIFY(!table->Locate(QStringLiteral("BilletNo"), 20));
+    QVERIFY(table->Locate(QStringLiteral("BilletNo"), 99));
+    QCOMPARE(table->RecNo(), 2);
+
+    // A row inserted before another with the same number is found first, until it is deleted.
+    QVERIFY(table->Locate(QStringLiteral("BilletNo"), 30));
+    table->Insert();
+    number->SetAsInteger(30);
+    table->Post();
+    table->Last();
+    QVERIFY(table->Locate(QStringLiteral("BilletNo"), 30));
+    QCOMPARE(table->RecNo(), 3);
+    QCOMPARE(table->FieldByName(QStringLiteral("BilletID"))->IsNull(), true);
+    table->Delete();
+    QVERIFY(table->Locate(QStringLiteral("BilletNo"), 30));
+    QCOMPARE(table->FieldByName(QStringLiteral("BilletID"))->AsInteger(), 3);
+
+    // A cancelled edit and the undo of the log give the numbers back.
+    table->Edit();
+    number->SetAsInteger(77);
+    table->Cancel();
+    QVERIFY(!table->Locate(QStringLiteral("BilletNo"), 77));
+    table->CancelUpdates();
+    QVERIFY(!table->Locate(QStringLiteral("BilletNo"), 99));
+    QVERIFY(table->Locate(QStringLiteral("BilletNo"), 20));
+    QCOMPARE(table->RecNo(), 2);
+
+    // The door's scan writes another field of the row; the number is still found, and a
+    // filter that drops the row hides it.
+    table->Edit();
+    table->FieldByName(QStringLiteral("DoorID"))->SetAsInteger(1);
+    table->Post();
+    QVERIFY(table->Locate(QStringLiteral("BilletNo"), 20));
+    table->SetFilter(QStringLiteral("DoorID IS NULL"));
+    table->SetFiltered(true);
+    QVERIFY(!table->Locate(QStringLiteral("BilletNo"), 20));
+    QVERIFY(table->Locate(QStringLiteral("BilletNo"), 50));
+    QCOMPARE(table->RecNo(), 4);
+
+    // A reload brings rows of its own.
+    table->SetFiltered(false);
+    TMemTable reloaded;
+    reloaded.LoadFromBytes(table->SaveToBytes(TStorageFormat::Binary));
+    QVERIFY(reloaded.Locate(QStringLiteral("Vendeur"), QStringLiteral("Vendeur 4")));
+    QCOMPARE(reloaded.RecNo(), 4);
+    QVERIFY(reloaded.Locate(QStringLiteral("DoorID"), 1));
+    QCOMPARE(reloaded.RecNo(), 2);
 }
 
 void tst_TMemTable::locateOnClosedTableRaises()
