@@ -490,7 +490,8 @@ private:
                 Fail(QStringLiteral("odd length of a UTF-16 text"));
             char16_t *out = store.BeginText(aIndex, length / 2);
             if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-                std::memcpy(out, bytes, size_t(length));
+                if (length > 0)
+                    std::memcpy(out, bytes, size_t(length));
             } else {
                 for (qint32 i = 0; i < length / 2; ++i)
                     out[i] = qFromLittleEndian<quint16>(bytes + 2 * i);

@@ -689,8 +689,8 @@ private:
                     if (!textEscaped && !TFieldValue::IsSingleByteText(type)) {
                         // Decoded straight into the column's buffer.
                         QChar *out = reinterpret_cast<QChar *>(store.BeginText(column, text.size()));
-                        QChar *end = FUtf8.appendToBuffer(out, text);
-                        store.EndText(slot, column, end - out);
+                        const qsizetype length = text.isEmpty() ? 0 : FUtf8.appendToBuffer(out, text) - out;
+                        store.EndText(slot, column, length);
                         continue;
                     }
                     const QString decoded = FCursor.Decode(text, textEscaped);
