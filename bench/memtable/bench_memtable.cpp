@@ -314,7 +314,7 @@ private:
 void Goal(const char *aWhat, double aFigure, const char *aUnit, double aLimit, bool bStrict = false)
 {
     const bool met = bStrict ? aFigure < aLimit : aFigure <= aLimit;
-    std::printf("  %-58s %8.3f%-3s goal %s %.2f%s  %s\n", aWhat, aFigure, aUnit, bStrict ? "<" : "<=", aLimit,
+    std::printf("  %-58s %9.4f%-3s goal %s %.2f%s  %s\n", aWhat, aFigure, aUnit, bStrict ? "<" : "<=", aLimit,
                 aUnit, met ? "met" : "MISSED");
 }
 
