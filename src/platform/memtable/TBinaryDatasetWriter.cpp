@@ -348,20 +348,25 @@ public:
 
 } // namespace
 
-QByteArray TBinaryDatasetWriter::Write(const TDatasetTable &aTable)
+namespace {
+
+// The stream of a table of aRowCount rows: aStatus gives a row's state by number, aPart writes
+// its original or current values.
+template <typename FStatus, typename FPart>
+QByteArray WriteDataset(const QString &aTableName, const QList<TFieldDef> &aColumns, size_t aRowCount,
+                        qsizetype aRowsSize, FStatus aStatus, FPart aPart)
 {
-    if (aTable.Columns.size() > KMaxColumns)
+    constexpr int KMaxColumns = TBinaryDatasetWriter::KMaxColumns;
+    constexpr int KVersion = TBinaryDatasetWriter::KVersion;
+    if (aColumns.size() > KMaxColumns)
         throw EDatasetStorage(
             QStringLiteral("The binary dataset format holds at most %1 columns").arg(KMaxColumns));
     TWriter w;
-    std::vector<const quint8 *> cellStates;
-    for (int i = 0; i < int(aTable.Columns.size()); ++i)
-        cellStates.push_back(aTable.Store->StateData(i));
-    w.FOut.resize(65536 + aTable.Columns.size() * 256 + TWriter::RowsSize(aTable, cellStates));
+    w.FOut.resize(65536 + aColumns.size() * 256 + aRowsSize);
     w.Append("ADBS", 4);
     w.Put<qint32>(KVersion);
     w.Put<qint32>(0); // dictionary offset, set at the end
-    const QString tableName = aTable.TableName.isEmpty() ? QStringLiteral("Table") : aTable.TableName;
+    const QString tableName = aTableName.isEmpty() ? QStringLiteral("Table") : aTableName;
 
     w.Open(QStringLiteral("Manager"));
     w.Bool(QStringLiteral("UpdatesRegistry"), true);
@@ -374,8 +379,8 @@ QByteArray TBinaryDatasetWriter::Write(const TDatasetTable &aTable)
     w.Bool(QStringLiteral("EnforceConstraints"), false);
     w.Int(QStringLiteral("MinimumCapacity"), 50);
     w.Open(QStringLiteral("ColumnList"));
-    for (qsizetype i = 0; i < aTable.Columns.size(); ++i) {
-        const TFieldDef &column = aTable.Columns[i];
+    for (qsizetype i = 0; i < aColumns.size(); ++i) {
+        const TFieldDef &column = aColumns[i];
         w.Open(QStringLiteral("Column"));
         w.Text(QStringLiteral("Name"), column.Name);
         w.Text(QStringLiteral("SourceName"), column.Name);
@@ -402,31 +407,27 @@ QByteArray TBinaryDatasetWriter::Write(const TDatasetTable &aTable)
     w.Close();
     w.Open(QStringLiteral("RowList"));
     std::vector<TDatasetFormat::TBinaryKind> kinds;
-    for (const TFieldDef &column : aTable.Columns)
+    for (const TFieldDef &column : aColumns)
         kinds.push_back(TDatasetFormat::BinaryKind(column.DataType));
     int changes = 0;
     TWriter::TName row{QStringLiteral("Row")}, rowId{QStringLiteral("RowID")},
         rowState{QStringLiteral("RowState")};
     TWriter::TName original{QStringLiteral("Original")}, current{QStringLiteral("Current")};
     TWriter::TName states[4];
-    for (size_t i = 0; i < aTable.Rows.size(); ++i) {
-        const TDatasetTable::TRow &stored = aTable.Rows[i];
+    for (size_t i = 0; i < aRowCount; ++i) {
+        const TUpdateStatus status = aStatus(i);
         w.Open(row);
         w.Int(rowId, qint32(i));
-        TWriter::TName &state = states[int(stored.Status)];
+        TWriter::TName &state = states[int(status)];
         if (state.Text.isEmpty())
-            state.Text = u"rs" + TDatasetFormat::RowStateName(stored.Status);
+            state.Text = u"rs" + TDatasetFormat::RowStateName(status);
         w.Enum(rowState, state);
-        if (stored.Status != TUpdateStatus::Unmodified)
+        if (status != TUpdateStatus::Unmodified)
             ++changes;
-        if (stored.Status != TUpdateStatus::Inserted) {
-            if (stored.OriginalValues)
-                w.Values(original, aTable.Columns, kinds, *stored.OriginalValues);
-            else
-                w.Values(original, aTable.Columns, kinds, *aTable.Store, cellStates, stored.Original);
-        }
-        if (stored.Status == TUpdateStatus::Inserted || stored.Status == TUpdateStatus::Modified)
-            w.Values(current, aTable.Columns, kinds, *aTable.Store, cellStates, stored.Current);
+        if (status != TUpdateStatus::Inserted)
+            aPart(w, original, kinds, i, false);
+        if (status == TUpdateStatus::Inserted || status == TUpdateStatus::Modified)
+            aPart(w, current, kinds, i, true);
         w.Close();
     }
     w.Close(); // RowList
@@ -448,4 +449,38 @@ QByteArray TBinaryDatasetWriter::Write(const TDatasetTable &aTable)
         w.PutUtf16Data(name);
     }
     return w.Result();
+}
+
+} // namespace
+
+QByteArray TBinaryDatasetWriter::Write(const TDatasetTable &aTable)
+{
+    std::vector<const quint8 *> cellStates;
+    for (int i = 0; i < int(aTable.Columns.size()); ++i)
+        cellStates.push_back(aTable.Store->StateData(i));
+    return WriteDataset(
+        aTable.TableName, aTable.Columns, aTable.Rows.size(), TWriter::RowsSize(aTable, cellStates),
+        [&aTable](size_t aIndex) { return aTable.Rows[aIndex].Status; },
+        [&](TWriter &w, TWriter::TName &aObject, const std::vector<TDatasetFormat::TBinaryKind> &aKinds,
+            size_t aIndex, bool bCurrent) {
+            const TDatasetTable::TRow &row = aTable.Rows[aIndex];
+            if (!bCurrent && row.OriginalValues)
+                w.Values(aObject, aTable.Columns, aKinds, *row.OriginalValues);
+            else
+                w.Values(aObject, aTable.Columns, aKinds, *aTable.Store, cellStates,
+                         bCurrent ? row.Current : row.Original);
+        });
+}
+
+QByteArray TBinaryDatasetWriter::Write(const TDatasetImage &aImage)
+{
+    return WriteDataset(
+        aImage.TableName, aImage.Columns, aImage.Rows.size(),
+        qsizetype(aImage.Rows.size()) * aImage.Columns.size() * 16,
+        [&aImage](size_t aIndex) { return aImage.Rows[aIndex].Status; },
+        [&aImage](TWriter &w, TWriter::TName &aObject, const std::vector<TDatasetFormat::TBinaryKind> &aKinds,
+                  size_t aIndex, bool bCurrent) {
+            const TStoredRow &row = aImage.Rows[aIndex];
+            w.Values(aObject, aImage.Columns, aKinds, bCurrent ? row.Current : row.Original);
+        });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/memtable/TDatasetImage.h"
 #include "platform/memtable/TDatasetTable.h"
 
 #include <QByteArray>
@@ -17,4 +18,5 @@ public:
     static constexpr int KMaxColumns = 254;
 
     static QByteArray Write(const TDatasetTable &aTable);
+    static QByteArray Write(const TDatasetImage &aImage);
 };

@@ -1,5 +1,7 @@
 #include "platform/memtable/TJsonDatasetWriter.h"
 
+#include <tuple>
+
 #include "platform/memtable/EDatasetStorage.h"
 #include "platform/memtable/TDatasetFormat.h"
 #include "platform/memtable/TFieldValue.h"
@@ -151,18 +153,22 @@ public:
 
 } // namespace
 
-QByteArray TJsonDatasetWriter::Write(const TDatasetTable &aTable)
+namespace {
+
+// The stream of a table whose rows aRow gives by number: status, original values, current values.
+template <typename F>
+QByteArray WriteDataset(const QString &aTableName, const QList<TFieldDef> &aColumns, size_t aRowCount, F aRow)
 {
     TWriter w;
-    w.FOut.reserve(qsizetype(256 + aTable.Rows.size() * aTable.Columns.size() * 24));
-    const QString tableName = aTable.TableName.isEmpty() ? QStringLiteral("Table") : aTable.TableName;
+    w.FOut.reserve(qsizetype(256 + aRowCount * aColumns.size() * 24));
+    const QString tableName = aTableName.isEmpty() ? QStringLiteral("Table") : aTableName;
     w.Raw(R"({"FDBS":{"Version":15,"Manager":{"UpdatesRegistry":true,"TableList":[{"class":"Table","Name":)");
     w.String(tableName);
     w.Raw(R"(,"SourceName":)");
     w.String(tableName);
     w.Raw(R"(,"SourceID":1,"TabID":0,"EnforceConstraints":false,"MinimumCapacity":50,"ColumnList":[)");
-    for (qsizetype i = 0; i < aTable.Columns.size(); ++i) {
-        const TFieldDef &column = aTable.Columns[i];
+    for (qsizetype i = 0; i < aColumns.size(); ++i) {
+        const TFieldDef &column = aColumns[i];
         if (i)
             w.Raw(",");
         w.Raw(R"({"class":"Column","Name":)");
@@ -189,24 +195,24 @@ QByteArray TJsonDatasetWriter::Write(const TDatasetTable &aTable)
     }
     w.Raw(R"(],"ConstraintList":[],"ViewList":[],"RowList":[)");
     int changes = 0;
-    for (size_t i = 0; i < aTable.Rows.size(); ++i) {
-        const TDatasetTable::TRow &row = aTable.Rows[i];
+    for (size_t i = 0; i < aRowCount; ++i) {
+        const auto [status, original, current] = aRow(i);
         if (i)
             w.Raw(",");
         w.Raw(R"({"RowID":)");
         w.Integer(qint64(i));
-        if (row.Status != TUpdateStatus::Unmodified) {
+        if (status != TUpdateStatus::Unmodified) {
             ++changes;
             w.Raw(R"(,"RowState":)");
-            w.String(TDatasetFormat::RowStateName(row.Status));
+            w.String(TDatasetFormat::RowStateName(status));
         }
-        if (row.Status != TUpdateStatus::Inserted) {
+        if (status != TUpdateStatus::Inserted) {
             w.Raw(R"(,"Original":)");
-            w.Values(aTable.Columns, aTable.OriginalValues(row));
+            w.Values(aColumns, original);
         }
-        if (row.Status == TUpdateStatus::Inserted || row.Status == TUpdateStatus::Modified) {
+        if (status == TUpdateStatus::Inserted || status == TUpdateStatus::Modified) {
             w.Raw(R"(,"Current":)");
-            w.Values(aTable.Columns, aTable.PartValues(row.Current));
+            w.Values(aColumns, current);
         }
         w.Raw("}");
     }
@@ -214,4 +220,25 @@ QByteArray TJsonDatasetWriter::Write(const TDatasetTable &aTable)
     w.Integer(changes);
     w.Raw(R"(,"Changes":[]}}}})");
     return w.FOut;
+}
+
+} // namespace
+
+QByteArray TJsonDatasetWriter::Write(const TDatasetTable &aTable)
+{
+    return WriteDataset(aTable.TableName, aTable.Columns, aTable.Rows.size(), [&aTable](size_t aIndex) {
+        const TDatasetTable::TRow &row = aTable.Rows[aIndex];
+        const bool current = row.Status == TUpdateStatus::Inserted || row.Status == TUpdateStatus::Modified;
+        return std::tuple(row.Status,
+                          row.Status == TUpdateStatus::Inserted ? QVariantList() : aTable.OriginalValues(row),
+                          current ? aTable.PartValues(row.Current) : QVariantList());
+    });
+}
+
+QByteArray TJsonDatasetWriter::Write(const TDatasetImage &aImage)
+{
+    return WriteDataset(aImage.TableName, aImage.Columns, aImage.Rows.size(), [&aImage](size_t aIndex) {
+        const TStoredRow &row = aImage.Rows[aIndex];
+        return std::tie(row.Status, row.Original, row.Current);
+    });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/memtable/TDatasetImage.h"
 #include "platform/memtable/TDatasetTable.h"
 
 #include <QByteArray>
@@ -9,4 +10,5 @@ class TJsonDatasetWriter
 {
 public:
     static QByteArray Write(const TDatasetTable &aTable);
+    static QByteArray Write(const TDatasetImage &aImage);
 };
