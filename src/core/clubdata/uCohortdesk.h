@@ -268,6 +268,8 @@ public:
     // to fill and send.
     int AddNewProspect(int aMemberID);
     QString DeleteProspect(int aMemberID, int aProspectID);
+    // The statistics and draw programs' form: a prospect of this program's user (uID).
+    QString DeleteProspect(int aProspectID);
     // Resets on every prospect of the member each action flag whose character of
     // aProtActions is 0 (contacted, uninterested, bought, sponsored; another digit keeps it),
     // after showing the statement; then reloads the member's prospects. Anything but four

@@ -260,6 +260,11 @@ QString TCohortdesk::DeleteProspect(int aMemberID, int aProspectID)
         QString::number(aProspectID), u"Prospect non trouvée,"_s);
 }
 
+QString TCohortdesk::DeleteProspect(int aProspectID)
+{
+    return DeleteProspect(uINIOperation::uID, aProspectID);
+}
+
 void TCohortdesk::InitProspectAction(int aMemberID, const QString &aProtActions)
 {
     // The action flags in the order of the characters of aProtActions.

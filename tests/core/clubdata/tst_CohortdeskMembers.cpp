@@ -547,6 +547,14 @@ void tst_CohortdeskMembers::deletesAnswerTheirResult_data()
     QTest::newRow("another member's prospect")
         << TDelete([](TCohortdesk &m) { return m.DeleteProspect(Member, 40); }) << u"Prospect non trouvée,"_s
         << QString() << prospects << 3;
+    QTest::newRow("this program's user's prospect") << TDelete([](TCohortdesk &m) {
+        uINIOperation::uID = Member;
+        return m.DeleteProspect(38);
+    }) << u"38"_s << u"PROSPECT"_s << prospects << 3;
+    QTest::newRow("prospect of another member than this program's user") << TDelete([](TCohortdesk &m) {
+        uINIOperation::uID = Member;
+        return m.DeleteProspect(40);
+    }) << u"Prospect non trouvée,"_s << QString() << prospects << 3;
     QTest::newRow("event") << TDelete([](TCohortdesk &m) { return m.DeleteProspectEvent(Member, 71); })
                            << u"71"_s << u"PROSPECTEVENT"_s << events << 2;
     QTest::newRow("another member's event")
