@@ -250,6 +250,9 @@ public:
     void MemberChangePwdByMemberID(int aMemberID, const QString &aPassword);
     void GetRoles(bool bIfSaveMemTable);
     void InitMemTablesRoles();
+    // Gives the active or inactive member named aMembers (exactly) the role aRoleIndex on the
+    // server; no table here changes and nothing happens when no member has that name.
+    void SetRolesMembers(const QString &aMembers, int aRoleIndex);
 
     // Prospects and their events, every member's or one member's.
     void GetAllProspect(bool bIfSaveMemTable);
@@ -287,6 +290,18 @@ public:
     void ApplyUpdateDistributionList();
     void CancelUpdateDistributionList();
     void InitMemTablesDistributionList();
+    // Hands every loaded member, in table order, a block of aQtyPerMember tickets following
+    // the previous member's, at the fund raising's prices, and sends the log rows in one
+    // change set. When the server refuses a block, the rows of the blocks it created are
+    // sent, the refused one is dropped and the error is raised again. Returns 1.
+    int DistributionGeneral(const QString &aFundRaisingName, int aStartingNumber, int aQtyPerMember);
+    // One more block for a seller (member id -1 when the name is not a loaded member's). When
+    // the server refuses the block or the return, its row is dropped and the error raised.
+    int AddNewDistribution(const QString &aFundRaisingName, const QString &aVendorName,
+                           const QString &aNoteDistrib, int aStartingNumber, int aQtyPerMember);
+    // The tickets a seller gives back, deleted on the server.
+    int ReturnDistributionList(const QString &aFundRaisingName, const QString &aMemberName,
+                               int aNoTicketStart, int aNoTicketEnd, const QString &aNoteDistrib);
 
 private:
     // The five table patterns.
@@ -315,6 +330,9 @@ private:
                   const std::function<bool(TMemTable &)> &aIsOurs);
     bool NoSoldTicketWhere(const QString &aCurrentFundRaising, const QString &aMember,
                            const QString &aFilter);
+    // Appends a row to the distribution log, left in insert state.
+    void AppendDistribution(const QString &aFundRaisingName, const QString &aType, int aMemberID,
+                            const QString &aSeller, int aFrom, int aTo, const QString &aNotes);
     int CountEnteredTickets() const;
 
     // A ticket of a fund raising, as a sale at the door names it.

@@ -1,5 +1,6 @@
 // The club data module's members and roles, prospects and ticket distribution.
 
+#include "core/clubdata/TClubClock.h"
 #include "core/clubdata/TClubSql.h"
 #include "core/clubdata/TClubStatements.h"
 #include "core/clubdata/uCohortdesk.h"
@@ -29,6 +30,35 @@ QSet<int> MemberIDs(TMemTable &aMembers)
             ids.insert(id->AsInteger());
     }
     return ids;
+}
+
+TZIDovaro &ClubClient()
+{
+    if (!ZIDovaro)
+        throw Exception(u"The club-server client is not created"_s);
+    return *ZIDovaro;
+}
+
+// A fund raising's ticket prices, with and without taxes; 0 and 0 when it is not loaded.
+struct TTicketPrices
+{
+    double WithTaxes = 0;
+    double WithoutTaxes = 0;
+};
+
+TTicketPrices PricesOf(TMemTable &aFundRaisings, const QString &aFundRaisingName)
+{
+    TTicketPrices prices;
+    if (aFundRaisings.Locate(u"FundRaisingName"_s, aFundRaisingName)) {
+        prices.WithTaxes = aFundRaisings.FieldByName(u"TicketPrize"_s)->AsInteger();
+        prices.WithoutTaxes = aFundRaisings.FieldByName(u"TicketPrizeWoTaxes"_s)->AsFloat();
+    }
+    return prices;
+}
+
+int MemberIDOf(TMemTable &aMembers, const QString &aName)
+{
+    return aMembers.Locate(u"NomComplet"_s, aName) ? aMembers.FieldByName(u"MemberID"_s)->AsInteger() : -1;
 }
 
 // What every new member starts with: active, role 5, today's date of entry, the MD5 form
@@ -176,6 +206,11 @@ void TCohortdesk::GetRoles(bool bIfSaveMemTable)
 void TCohortdesk::InitMemTablesRoles()
 {
     InitMemTables(TClubTable::Roles);
+}
+
+void TCohortdesk::SetRolesMembers(const QString &aMembers, int aRoleIndex)
+{
+    ClubClient().SetRoleMembers(aMembers, aRoleIndex);
 }
 
 // --- Prospects ----------------------------------------------------------------------------
@@ -336,4 +371,91 @@ void TCohortdesk::CancelUpdateDistributionList()
 void TCohortdesk::InitMemTablesDistributionList()
 {
     InitMemTables(TClubTable::DistributionList);
+}
+
+void TCohortdesk::AppendDistribution(const QString &aFundRaisingName, const QString &aType, int aMemberID,
+                                     const QString &aSeller, int aFrom, int aTo, const QString &aNotes)
+{
+    const QDateTime now = TClubClock::NowToTheSecond();
+    TMemTable &log = *FDMemTableDistributionList;
+    log.Append();
+    log.FieldByName(u"DateDist"_s)->SetAsVariant(now.date());
+    log.FieldByName(u"TimeStamp"_s)->SetAsDateTime(now);
+    log.FieldByName(u"FundRaisingName"_s)->SetAsString(aFundRaisingName);
+    log.FieldByName(u"MemberID"_s)->SetAsInteger(aMemberID);
+    log.FieldByName(u"Vendeur"_s)->SetAsString(aSeller);
+    log.FieldByName(u"From"_s)->SetAsInteger(aFrom);
+    log.FieldByName(u"To"_s)->SetAsInteger(aTo);
+    log.FieldByName(u"Type"_s)->SetAsString(aType);
+    if (!aNotes.isNull())
+        log.FieldByName(u"Notes"_s)->SetAsString(aNotes);
+}
+
+int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStartingNumber, int aQtyPerMember)
+{
+    const TTicketPrices prices = PricesOf(*FDMemTableFundRaising, aFundRaisingName);
+    TMemTable &members = *FDMemTableMembers;
+    int next = aStartingNumber;
+    for (members.First(); !members.Eof(); members.Next()) {
+        const QString seller = members.FieldByName(u"NomComplet"_s)->AsString();
+        const int memberID = members.FieldByName(u"MemberID"_s)->AsInteger();
+        AppendDistribution(aFundRaisingName, u"Distribution"_s, memberID, seller, next,
+                           next + aQtyPerMember - 1, QString());
+        try {
+            ClubClient().Distrib_AddTicket(aFundRaisingName, seller, memberID, next, aQtyPerMember,
+                                           prices.WithTaxes, prices.WithoutTaxes);
+        } catch (const Exception &error) {
+            // The blocks before this one exist on the server: their rows go out, so that the
+            // log tells what was created; this one was not.
+            FDMemTableDistributionList->Cancel();
+            try {
+                ApplyUpdateDistributionList();
+            } catch (const Exception &sendError) {
+                throw Exception(error.Message() +
+                                u" Les lignes de distribution des blocs déjà créés n'ont pas pu être "
+                                u"envoyées : "_s +
+                                sendError.Message());
+            }
+            throw;
+        }
+        FDMemTableDistributionList->Post();
+        next += aQtyPerMember;
+    }
+    ApplyUpdateDistributionList();
+    return 1;
+}
+
+int TCohortdesk::AddNewDistribution(const QString &aFundRaisingName, const QString &aVendorName,
+                                    const QString &aNoteDistrib, int aStartingNumber, int aQtyPerMember)
+{
+    const TTicketPrices prices = PricesOf(*FDMemTableFundRaising, aFundRaisingName);
+    const int memberID = MemberIDOf(*FDMemTableMembers, aVendorName);
+    AppendDistribution(aFundRaisingName, u"Ajout"_s, memberID, aVendorName, aStartingNumber,
+                       aStartingNumber + aQtyPerMember - 1, aNoteDistrib);
+    try {
+        ClubClient().Distrib_AddTicket(aFundRaisingName, aVendorName, memberID, aStartingNumber,
+                                       aQtyPerMember, prices.WithTaxes, prices.WithoutTaxes);
+    } catch (...) {
+        // Left pending, the row would go out with the next movement for tickets never made.
+        FDMemTableDistributionList->Cancel();
+        throw;
+    }
+    ApplyUpdateDistributionList();
+    return 1;
+}
+
+int TCohortdesk::ReturnDistributionList(const QString &aFundRaisingName, const QString &aMemberName,
+                                        int aNoTicketStart, int aNoTicketEnd, const QString &aNoteDistrib)
+{
+    const int memberID = MemberIDOf(*FDMemTableMembers, aMemberName);
+    AppendDistribution(aFundRaisingName, u"Retour"_s, memberID, aMemberName, aNoTicketStart, aNoTicketEnd,
+                       aNoteDistrib);
+    try {
+        ClubClient().Distrib_DeleteTicket(aFundRaisingName, aNoTicketStart, aNoTicketEnd);
+    } catch (...) {
+        FDMemTableDistributionList->Cancel();
+        throw;
+    }
+    ApplyUpdateDistributionList();
+    return 1;
 }

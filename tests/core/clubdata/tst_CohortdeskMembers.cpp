@@ -102,6 +102,8 @@ private slots:
     void passwordChanges_data();
     void passwordChanges();
     void rolesAreCachedAndRestored();
+    void roleGivenByName_data();
+    void roleGivenByName();
 
     void newProspectIsLeftForTheCaller();
     void deletesAnswerTheirResult_data();
@@ -113,6 +115,12 @@ private slots:
     void prospectCachesAreTheMembersOnes();
 
     void distributionLogLoadsAndApplies();
+    void generalDistributionHandsConsecutiveBlocks();
+    void refusedBlockSendsOnlyTheBlocksCreated();
+    void generalDistributionWithoutMembers();
+    void addedBlockAndReturnedRange_data();
+    void addedBlockAndReturnedRange();
+    void refusedAddedBlockLeavesNoRow();
 
 private:
     TCohortdesk &Module() { return *FModule; }
@@ -122,6 +130,10 @@ private:
     void AddProspect(int aProspectID, int aMemberID, const QString &aLastName, const QString &aFlags);
     void AddProspectEvent(int aEventID, int aProspectID, int aMemberID, const QDate &aDate);
     void AddTicket(const QString &aSeller, int aNo, const QVariantMap &aState);
+    // Gala d'hiver at 20 and 17.4 among the loaded fund raisings, its empty log loaded, and
+    // the active members loaded, only the first aActive of them left active.
+    void PrepareDistribution(int aActive);
+    QStringList DistributionRows() const;
 
     TLocalClubServer FServer;
     TScriptedPrompts *FPrompts = nullptr;
@@ -498,6 +510,31 @@ void tst_CohortdeskMembers::rolesAreCachedAndRestored()
     QCOMPARE(FServer.Log().Entries(u"GetFDDataset"_s).size(), 1);
 }
 
+void tst_CohortdeskMembers::roleGivenByName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("roles"); // RoleID of members 3 and 11 afterwards
+    QTest::newRow("active member") << u"Chantal Roy"_s << u"4 5"_s;
+    QTest::newRow("inactive member") << u"Karine Ouellet"_s << u"3 4"_s;
+    QTest::newRow("name in another case") << u"chantal roy"_s << u"3 5"_s;
+    QTest::newRow("no such member") << u"Zoé Nadeau"_s << u"3 5"_s;
+}
+
+void tst_CohortdeskMembers::roleGivenByName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, roles);
+
+    Module().SetRolesMembers(name, 4);
+
+    QCOMPARE(
+        Scalar(u"SELECT group_concat(RoleID, ' ') FROM (SELECT RoleID FROM Members WHERE MemberID IN (3, 11) "
+               u"ORDER BY MemberID)"_s)
+            .toString(),
+        roles);
+    QVERIFY(!Module().FDMemTableMembers->Active());
+}
+
 // --- Prospects --------------------------------------------------------------------------------
 
 void tst_CohortdeskMembers::newProspectIsLeftForTheCaller()
@@ -737,6 +774,175 @@ void tst_CohortdeskMembers::distributionLogLoadsAndApplies()
     Module().InitMemTablesDistributionList();
     QCOMPARE(log.RecordCount(), 10);
     QCOMPARE(FServer.Log().Entries(u"GetFDDataset"_s).size(), 1);
+}
+
+void tst_CohortdeskMembers::PrepareDistribution(int aActive)
+{
+    QSqlDatabase db = Db();
+    TDemoClub::Insert(db, u"FundraisingList"_s,
+                      {{u"FundRaisingID"_s, 7},
+                       {u"FundRaisingName"_s, u"Gala d'hiver"_s},
+                       {u"TicketPrize"_s, 20},
+                       {u"TicketPrizeWoTaxes"_s, 17.4}});
+    TSql::Exec(db, u"UPDATE Members SET Actif = 0 WHERE MemberID > ?"_s, {aActive});
+    Module().GetFundRaising(false);
+    Module().GetMembers(false);
+    Module().GetDistributionListYear(u"Gala d'hiver"_s, false);
+    FServer.Log().Clear();
+}
+
+// The log rows of Gala d'hiver on the server, as "type seller member from-to notes day".
+QStringList tst_CohortdeskMembers::DistributionRows() const
+{
+    QStringList rows;
+    QSqlQuery q =
+        TSql::Exec(Db(), u"SELECT Type, Vendeur, MemberID, \"From\", \"To\", Notes, date(DateDist) = "
+                         u"date('now', 'localtime') FROM DistributionList WHERE FundRaisingName = "
+                         u"'Gala d''hiver' ORDER BY \"From\""_s);
+    while (q.next())
+        rows.append(u"%1 %2 %3 %4-%5 %6 %7"_s.arg(q.value(0).toString(), q.value(1).toString(),
+                                                  q.value(2).toString(), q.value(3).toString(),
+                                                  q.value(4).toString(), q.value(5).toString(),
+                                                  q.value(6).toInt() ? u"today"_s : u"another day"_s));
+    return rows;
+}
+
+namespace {
+
+// The tickets of Gala d'hiver on the server, as "number seller member price price".
+QStringList Tickets(const QSqlDatabase &aDb)
+{
+    QStringList tickets;
+    QSqlQuery q = TSql::Exec(aDb, u"SELECT BilletNo, Vendeur, MemberID, PrixAvecTx, PrixSansTx FROM Billets "
+                                  u"WHERE FundRaisingName = 'Gala d''hiver' ORDER BY BilletNo"_s);
+    while (q.next())
+        tickets.append(u"%1 %2 %3 %4 %5"_s.arg(q.value(0).toString(), q.value(1).toString(),
+                                               q.value(2).toString(), q.value(3).toString(),
+                                               q.value(4).toString()));
+    return tickets;
+}
+
+QStringList Block(int aFrom, int aTo, const QString &aSeller)
+{
+    QStringList tickets;
+    for (int n = aFrom; n <= aTo; ++n)
+        tickets.append(u"%1 %2 20 17.4"_s.arg(n).arg(aSeller));
+    return tickets;
+}
+
+} // namespace
+
+void tst_CohortdeskMembers::generalDistributionHandsConsecutiveBlocks()
+{
+    PrepareDistribution(3);
+
+    QCOMPARE(Module().DistributionGeneral(u"Gala d'hiver"_s, 101, 10), 1);
+
+    QStringList calls;
+    for (const TLoggedRequest &call : FServer.Log().Entries(u"Distrib_AddTicket"_s))
+        calls.append(u"%1 %2 %3 %4"_s.arg(call.Parameters.value(u"aSellerName"_s).toString())
+                         .arg(call.Parameters.value(u"aStartingNumber"_s).toInt())
+                         .arg(call.Parameters.value(u"aQtyPerMember"_s).toInt())
+                         .arg(call.Parameters.value(u"fSansTx"_s).toDouble()));
+    QCOMPARE(calls, (QStringList{u"Amélie Tremblay 101 10 17.4"_s, u"Bruno Gagnon 111 10 17.4"_s,
+                                 u"Chantal Roy 121 10 17.4"_s}));
+    QCOMPARE(Tickets(Db()), Block(101, 110, u"Amélie Tremblay 1"_s) + Block(111, 120, u"Bruno Gagnon 2"_s) +
+                                Block(121, 130, u"Chantal Roy 3"_s));
+    QCOMPARE(DistributionRows(), (QStringList{u"Distribution Amélie Tremblay 1 101-110  today"_s,
+                                              u"Distribution Bruno Gagnon 2 111-120  today"_s,
+                                              u"Distribution Chantal Roy 3 121-130  today"_s}));
+    const QList<TLoggedRequest> sent = FServer.Log().Entries(u"ApplyFDDatasetDelta"_s);
+    QCOMPARE(sent.size(), 1);
+    QCOMPARE(sent[0].ChangeSetTable, u"DISTRIBUTIONLIST"_s);
+    QCOMPARE(sent[0].ChangeRows.size(), 3);
+}
+
+void tst_CohortdeskMembers::refusedBlockSendsOnlyTheBlocksCreated()
+{
+    PrepareDistribution(3);
+    // Ticket 115 exists already: the server refuses the second member's block.
+    AddTicket(u"Hugo Lavoie"_s, 115, {});
+
+    QVERIFY_THROWS_EXCEPTION(Exception, Module().DistributionGeneral(u"Gala d'hiver"_s, 101, 10));
+
+    QCOMPARE(FServer.Log().Entries(u"Distrib_AddTicket"_s).size(), 2);
+    QCOMPARE(Tickets(Db()), Block(101, 110, u"Amélie Tremblay 1"_s) + QStringList{u"115 Hugo Lavoie   "_s});
+    QCOMPARE(DistributionRows(), QStringList{u"Distribution Amélie Tremblay 1 101-110  today"_s});
+    TMemTable &log = *Module().FDMemTableDistributionList;
+    QCOMPARE(log.State(), TDataSetState::Browse);
+    QCOMPARE(log.RecordCount(), 1);
+    // Nothing is left to send twice.
+    Module().ApplyUpdateDistributionList();
+    QCOMPARE(DistributionRows().size(), 1);
+}
+
+void tst_CohortdeskMembers::generalDistributionWithoutMembers()
+{
+    PrepareDistribution(0);
+
+    QCOMPARE(Module().DistributionGeneral(u"Gala d'hiver"_s, 1, 25), 1);
+
+    QVERIFY(FServer.Log().Entries(u"Distrib_AddTicket"_s).isEmpty());
+    const QList<TLoggedRequest> sent = FServer.Log().Entries(u"ApplyFDDatasetDelta"_s);
+    QCOMPARE(sent.size(), 1);
+    QVERIFY(sent[0].ChangeRows.isEmpty());
+    QVERIFY(Tickets(Db()).isEmpty());
+}
+
+void tst_CohortdeskMembers::addedBlockAndReturnedRange_data()
+{
+    QTest::addColumn<TCall>("move");
+    QTest::addColumn<QStringList>("tickets");
+    QTest::addColumn<QString>("row");
+
+    QTest::newRow("added block") << TCall([](TCohortdesk &m) {
+        QCOMPARE(m.AddNewDistribution(u"Gala d'hiver"_s, u"Bruno Gagnon"_s, u"Bloc de plus"_s, 500, 1), 1);
+    }) << QStringList{u"500 Bruno Gagnon 2 20 17.4"_s, u"503 Chantal Roy 3 20 17.4"_s}
+                                 << u"Ajout Bruno Gagnon 2 500-500 Bloc de plus today"_s;
+    QTest::newRow("added block, seller not a member")
+        << TCall([](TCohortdesk &m) {
+               m.AddNewDistribution(u"Gala d'hiver"_s, u"Zoé Nadeau"_s, QString(), 501, 2);
+           })
+        << QStringList{u"501 Zoé Nadeau -1 20 17.4"_s, u"502 Zoé Nadeau -1 20 17.4"_s,
+                       u"503 Chantal Roy 3 20 17.4"_s}
+        << u"Ajout Zoé Nadeau -1 501-502  today"_s;
+    QTest::newRow("returned range") << TCall([](TCohortdesk &m) {
+        QCOMPARE(m.ReturnDistributionList(u"Gala d'hiver"_s, u"Chantal Roy"_s, 503, 505, u"Rendus"_s), 1);
+    }) << QStringList() << u"Retour Chantal Roy 3 503-505 Rendus today"_s;
+}
+
+void tst_CohortdeskMembers::addedBlockAndReturnedRange()
+{
+    QFETCH(TCall, move);
+    QFETCH(QStringList, tickets);
+    QFETCH(QString, row);
+    PrepareDistribution(3);
+    AddTicket(u"Chantal Roy"_s, 503, {{u"MemberID"_s, 3}, {u"PrixAvecTx"_s, 20}, {u"PrixSansTx"_s, 17.4}});
+    const int demoTickets = Scalar(u"SELECT COUNT(*) FROM Billets"_s).toInt();
+
+    move(Module());
+
+    QCOMPARE(Tickets(Db()), tickets);
+    QCOMPARE(DistributionRows(), QStringList{row});
+    QCOMPARE(Scalar(u"SELECT COUNT(*) FROM Billets"_s).toInt() - demoTickets, tickets.size() - 1);
+    QCOMPARE(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 1);
+}
+
+void tst_CohortdeskMembers::refusedAddedBlockLeavesNoRow()
+{
+    PrepareDistribution(3);
+    AddTicket(u"Chantal Roy"_s, 503, {});
+
+    QVERIFY_THROWS_EXCEPTION(
+        Exception, Module().AddNewDistribution(u"Gala d'hiver"_s, u"Bruno Gagnon"_s, QString(), 500, 5));
+
+    TMemTable &log = *Module().FDMemTableDistributionList;
+    QCOMPARE(log.State(), TDataSetState::Browse);
+    QCOMPARE(log.RecordCount(), 0);
+    QVERIFY(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).isEmpty());
+    // The next movement sends its own row only.
+    Module().AddNewDistribution(u"Gala d'hiver"_s, u"Bruno Gagnon"_s, QString(), 600, 1);
+    QCOMPARE(DistributionRows(), QStringList{u"Ajout Bruno Gagnon 2 600-600  today"_s});
 }
 
 QTEST_GUILESS_MAIN(tst_CohortdeskMembers)
