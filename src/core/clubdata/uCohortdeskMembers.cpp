@@ -404,14 +404,14 @@ int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStart
         try {
             ClubClient().Distrib_AddTicket(aFundRaisingName, seller, memberID, next, aQtyPerMember,
                                            prices.WithTaxes, prices.WithoutTaxes);
-        } catch (const Exception &error) {
+        } catch (const std::exception &error) {
             // The blocks before this one exist on the server: their rows go out, so that the
             // log tells what was created; this one was not.
             FDMemTableDistributionList->Cancel();
             try {
                 ApplyUpdateDistributionList();
             } catch (const Exception &sendError) {
-                throw Exception(error.Message() +
+                throw Exception(QString::fromUtf8(error.what()) +
                                 u" Les lignes de distribution des blocs déjà créés n'ont pas pu être "
                                 u"envoyées : "_s +
                                 sendError.Message());
