@@ -84,6 +84,25 @@ QList<TClubLoadDef> MakeRegistry()
              u"SELECT * FROM VolunteersActions WHERE ClubSeason = {q} ORDER BY VolunteersDate"_s),
         Load(u"GetSponsor"_s, P::Get, T::Sponsor, sponsors),
         Load(u"GetSponsorTempMemTable"_s, P::TempMemTable, T::Sponsor, sponsors),
+        // Members and roles, prospects, ticket distribution. The loads of every prospect and
+        // every event keep a file of their own, which no reload from cache reads.
+        Load(u"GetRoles"_s, P::Get, T::Roles, u"SELECT * FROM Roles"_s),
+        TClubLoadDef{u"GetAllProspect"_s, P::Get, T::Prospect,
+                     u"SELECT * FROM Prospect ORDER BY ProsLastName"_s, QString(), QString(),
+                     u"AllProspect.mtb"_s},
+        TClubLoadDef{u"GetAllProspectEvent"_s, P::Get, T::ProspectEvent, u"SELECT * FROM ProspectEvent"_s,
+                     QString(), QString(), u"AllProspectEvent.mtb"_s},
+        Load(u"GetProspect"_s, P::Get, T::Prospect,
+             u"SELECT * FROM Prospect WHERE MemberID = {n} ORDER BY ProsLastName"_s),
+        Load(u"GetProspectTempMemTable"_s, P::TempMemTable, T::Prospect,
+             u"SELECT * FROM Prospect WHERE MemberID = {n} ORDER BY ProsLastName"_s),
+        Load(u"GetProspectEventByMemberID"_s, P::Get, T::ProspectEvent,
+             u"SELECT * FROM ProspectEvent WHERE MemberID = {n} ORDER BY ProsEveDate"_s),
+        Load(u"GetProspectEventByMemberIDAndProspectID"_s, P::Get, T::ProspectEvent,
+             u"SELECT * FROM ProspectEvent WHERE MemberID = {n} AND ProspectID = {n} ORDER BY ProsEveDate"_s),
+        Load(u"GetDistributionList"_s, P::Get, T::DistributionList, u"SELECT * FROM DistributionList"_s),
+        Load(u"GetDistributionListYear"_s, P::Get, T::DistributionList,
+             u"SELECT * FROM DistributionList WHERE FundRaisingName = {q}"_s),
     };
 }
 

@@ -55,6 +55,9 @@ const QList<TClubStatementDef> &TClubStatements::All()
         // Committees: the members of a deleted committee.
         {u"DeleteComitiesALLMember"_s, u"ComitiesMembers"_s,
          u"DELETE FROM ComitiesMembers WHERE ComitiesID = {n}"_s},
+        // Members and roles, prospects, ticket distribution: a member's prospects lose the
+        // action flags the caller does not keep ({s} the assignments, built from fixed texts).
+        {u"InitProspectAction"_s, u"PROSPECT"_s, u"UPDATE Prospect SET{s} WHERE MemberID = {n}"_s},
     };
     return all;
 }

@@ -227,6 +227,17 @@ QString TCohortdesk::DeleteAfterReload(TClubTable aTable, const std::function<vo
     return aDone;
 }
 
+void TCohortdesk::AddAfterReload(TClubTable aTable, const std::function<void()> &aReload,
+                                 const std::function<void(TMemTable &)> &aFill)
+{
+    aReload();
+    TMemTable &table = Table(aTable);
+    table.Append();
+    aFill(table);
+    ApplyUpdate(aTable);
+    aReload();
+}
+
 // --- Handlers of the tables -------------------------------------------------------------
 
 void TCohortdesk::CalcDonationFields(TMemTable &aTable)

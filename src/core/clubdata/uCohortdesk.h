@@ -231,6 +231,78 @@ public:
     int AddSponsor(const QString &aClubSeasonName);
     QString DelSponsor(const QString &aClubSeasonName, int aSponsorID);
 
+    // --- Members and roles, prospects, ticket distribution (uCohortdeskMembers.cpp) ---
+    // A new active member with role 5 and the MD5 form of aPwd; answers the id of the member
+    // that the server added, also kept in NewMemberID, or -1 when none appeared.
+    int AddNewMember(const QString &aParrain, const QString &aPwd);
+    int AddNewMember(const QString &aName, const QString &aPwd, const QString &aEMail,
+                     const QString &aParrain);
+    // True when the seller has no sold ticket of the fund raising that is unpaid (or whose
+    // stub is not back); a ticket whose state is not recorded counts as not paid or not back.
+    // FDMemTableMesBillets is left filtered on the tickets that hold the removal back; the
+    // filter outlives reloads, so the caller switches it off when done.
+    bool ValidBeforeDeleteMember_TicketNotPaid(const QString &aCurrentFundRaising, const QString &aMember);
+    bool ValidBeforeDeleteMember_StubNotBack(const QString &aCurrentFundRaising, const QString &aMember);
+    // Makes the member EditedMemberID inactive (its row stays on the server); answers aMember,
+    // or "Membre non trouvée," when no active member has that id.
+    QString DeleteMember(const QString &aMember);
+    void MemberChangePwd(const QString &aPassword);
+    void MemberChangePwdByMemberID(int aMemberID, const QString &aPassword);
+    void GetRoles(bool bIfSaveMemTable);
+    void InitMemTablesRoles();
+    // Gives the active or inactive member named aMembers (exactly) the role aRoleIndex on the
+    // server; no table here changes and nothing happens when no member has that name.
+    void SetRolesMembers(const QString &aMembers, int aRoleIndex);
+
+    // Prospects and their events, every member's or one member's.
+    void GetAllProspect(bool bIfSaveMemTable);
+    void GetAllProspectEvent(bool bIfSaveMemTable);
+    void GetProspect(int aMemberID, bool bIfSaveMemTable);
+    void GetProspectEventByMemberID(int aMemberID, bool bIfSaveMemTable);
+    void GetProspectEventByMemberIDAndProspectID(int aMemberID, int aProspectID, bool bIfSaveMemTable);
+    void GetProspectTempMemTable(int aMemberID, TMemTable &aMemTable);
+    void ApplyUpdateProspect();
+    void ApplyUpdateProspectEvent();
+    void CancelUpdateProspect();
+    void CancelUpdateProspectEvent();
+    void InitMemTablesProspect();
+    void InitMemTablesProspectEvent();
+    // Leaves the member's new prospect in insert state, no action flag set, for the caller
+    // to fill and send.
+    int AddNewProspect(int aMemberID);
+    QString DeleteProspect(int aMemberID, int aProspectID);
+    // The statistics and draw programs' form: a prospect of this program's user (uID).
+    QString DeleteProspect(int aProspectID);
+    // Resets on every prospect of the member each action flag whose character of
+    // aProtActions is 0 (contacted, uninterested, bought, sponsored; another digit keeps it),
+    // after showing the statement; then reloads the member's prospects. Anything but four
+    // digits raises before anything is shown or sent.
+    void InitProspectAction(int aMemberID, const QString &aProtActions);
+    // aTempDate in the user's short date form with a four-digit year, or as YYYY-MM-DD; another
+    // text raises before anything is sent.
+    int AddNewProspectEvent(int aMemberID, int aProspectID, const QString &aTempDate,
+                            const QString &aTempText);
+    QString DeleteProspectEvent(int aMemberID, int aProspectEventID);
+
+    // The log of the tickets handed to the sellers and given back.
+    void GetDistributionList(bool bIfSaveMemTable);
+    void GetDistributionListYear(const QString &aFundRaising, bool bIfSaveMemTable);
+    void ApplyUpdateDistributionList();
+    void CancelUpdateDistributionList();
+    void InitMemTablesDistributionList();
+    // Hands every loaded member, in table order, a block of aQtyPerMember tickets following
+    // the previous member's, at the fund raising's prices, and sends the log rows in one
+    // change set. When the server refuses a block, the rows of the blocks it created are
+    // sent, the refused one is dropped and the error is raised again. Returns 1.
+    int DistributionGeneral(const QString &aFundRaisingName, int aStartingNumber, int aQtyPerMember);
+    // One more block for a seller (member id -1 when the name is not a loaded member's). When
+    // the server refuses the block or the return, its row is dropped and the error raised.
+    int AddNewDistribution(const QString &aFundRaisingName, const QString &aVendorName,
+                           const QString &aNoteDistrib, int aStartingNumber, int aQtyPerMember);
+    // The tickets a seller gives back, deleted on the server.
+    int ReturnDistributionList(const QString &aFundRaisingName, const QString &aMemberName,
+                               int aNoTicketStart, int aNoTicketEnd, const QString &aNoteDistrib);
+
 private:
     // The five table patterns.
     void Get(const QString &aOperation, const QVariantList &aArgs, bool bIfSaveMemTable);
@@ -249,6 +321,18 @@ private:
     QString DeleteAfterReload(TClubTable aTable, const std::function<void()> &aReload,
                               const QString &aKeyField, const QVariant &aKey, const QString &aDone,
                               const QString &aNotFound);
+    // Reload, append a row that aFill sets, send it and reload: the table then holds the
+    // server's rows, the new one with the key the server gave it.
+    void AddAfterReload(TClubTable aTable, const std::function<void()> &aReload,
+                        const std::function<void(TMemTable &)> &aFill);
+    // Members and roles, prospects, ticket distribution.
+    int AddMember(const std::function<void(TMemTable &)> &aFill,
+                  const std::function<bool(TMemTable &)> &aIsOurs);
+    bool NoSoldTicketWhere(const QString &aCurrentFundRaising, const QString &aMember,
+                           const QString &aFilter);
+    // Appends a row to the distribution log, left in insert state.
+    void AppendDistribution(const QString &aFundRaisingName, const QString &aType, int aMemberID,
+                            const QString &aSeller, int aFrom, int aTo, const QString &aNotes);
     int CountEnteredTickets() const;
 
     // A ticket of a fund raising, as a sale at the door names it.

@@ -1,0 +1,461 @@
+// The club data module's members and roles, prospects and ticket distribution.
+
+#include "core/clubdata/TClubClock.h"
+#include "core/clubdata/TClubSql.h"
+#include "core/clubdata/TClubStatements.h"
+#include "core/clubdata/uCohortdesk.h"
+#include "core/clubserver/uZIDovaroClient.h"
+#include "core/settings/uINIOperation.h"
+#include "platform/Exception.h"
+#include "platform/memtable/TMemTable.h"
+#include "platform/ui/Prompts.h"
+
+#include <QDate>
+#include <QLocale>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Every new member starts with this role.
+constexpr int NewMemberRole = 5;
+
+QSet<int> MemberIDs(TMemTable &aMembers)
+{
+    QSet<int> ids;
+    for (aMembers.First(); !aMembers.Eof(); aMembers.Next()) {
+        const TField *id = aMembers.FieldByName(u"MemberID"_s);
+        if (!id->IsNull())
+            ids.insert(id->AsInteger());
+    }
+    return ids;
+}
+
+TZIDovaro &ClubClient()
+{
+    if (!ZIDovaro)
+        throw Exception(u"The club-server client is not created"_s);
+    return *ZIDovaro;
+}
+
+// A fund raising's ticket prices, with and without taxes; 0 and 0 when it is not loaded.
+struct TTicketPrices
+{
+    double WithTaxes = 0;
+    double WithoutTaxes = 0;
+};
+
+TTicketPrices PricesOf(TMemTable &aFundRaisings, const QString &aFundRaisingName)
+{
+    TTicketPrices prices;
+    if (aFundRaisings.Locate(u"FundRaisingName"_s, aFundRaisingName)) {
+        prices.WithTaxes = aFundRaisings.FieldByName(u"TicketPrize"_s)->AsInteger();
+        prices.WithoutTaxes = aFundRaisings.FieldByName(u"TicketPrizeWoTaxes"_s)->AsFloat();
+    }
+    return prices;
+}
+
+int MemberIDOf(TMemTable &aMembers, const QString &aName)
+{
+    return aMembers.Locate(u"NomComplet"_s, aName) ? aMembers.FieldByName(u"MemberID"_s)->AsInteger() : -1;
+}
+
+// What every new member starts with: active, role 5, today's date of entry, the MD5 form
+// of the password.
+void FillNewMember(TMemTable &aMember, const QString &aParrain, const QString &aPwd)
+{
+    const QDate today = QDate::currentDate();
+    aMember.FieldByName(u"Actif"_s)->SetAsInteger(1);
+    aMember.FieldByName(u"IntroYear"_s)->SetAsString(today.toString(u"yyyy"_s));
+    aMember.FieldByName(u"IntroFullDate"_s)->SetAsVariant(today);
+    aMember.FieldByName(u"Parain"_s)->SetAsString(aParrain);
+    aMember.FieldByName(u"RoleID"_s)->SetAsInteger(NewMemberRole);
+    aMember.FieldByName(u"Password"_s)->SetAsString(TZIDovaro::GetMD5fromStr(aPwd));
+}
+
+// The user's short date form, its year always in four digits (a two-digit year would be
+// read as one of the 1900s), or the ISO form; nothing else.
+QDate ParseEventDate(const QString &aText)
+{
+    const QString text = aText.trimmed();
+    QDate date = QDate::fromString(text, u"yyyy-MM-dd"_s);
+    if (!date.isValid()) {
+        QString format = QLocale().dateFormat(QLocale::ShortFormat);
+        if (!format.contains(u"yyyy"_s))
+            format.replace(u"yy"_s, u"yyyy"_s);
+        date = QLocale().toDate(text, format);
+    }
+    if (!date.isValid())
+        throw EConvertError(u"« %1 » n'est pas une date valide."_s.arg(aText));
+    return date;
+}
+
+} // namespace
+
+// --- Members and roles ----------------------------------------------------------------------
+
+int TCohortdesk::AddMember(const std::function<void(TMemTable &)> &aFill,
+                           const std::function<bool(TMemTable &)> &aIsOurs)
+{
+    TMemTable &members = *FDMemTableMembers;
+    // The members loaded before the row is sent: the new member is one that was not there.
+    QSet<int> before;
+    bool firstLoad = true;
+    AddAfterReload(
+        TClubTable::Members,
+        [&] {
+            GetMembers(true);
+            if (firstLoad)
+                before = MemberIDs(members);
+            firstLoad = false;
+        },
+        aFill);
+    // Another station may have added a member meanwhile: the one that looks like ours
+    // wins, and the newest among equals.
+    int found = -1;
+    bool foundOurs = false;
+    for (members.First(); !members.Eof(); members.Next()) {
+        const TField *idField = members.FieldByName(u"MemberID"_s);
+        if (idField->IsNull() || before.contains(idField->AsInteger()))
+            continue;
+        const int id = idField->AsInteger();
+        const bool ours = aIsOurs(members);
+        if ((ours && !foundOurs) || (ours == foundOurs && id > found)) {
+            found = id;
+            foundOurs = ours;
+        }
+    }
+    members.First();
+    uINIOperation::NewMemberID = found;
+    return found;
+}
+
+int TCohortdesk::AddNewMember(const QString &aParrain, const QString &aPwd)
+{
+    return AddMember(
+        [&](TMemTable &aTable) { FillNewMember(aTable, aParrain, aPwd); },
+        [](TMemTable &aTable) { return aTable.FieldByName(u"NomComplet"_s)->AsString().isEmpty(); });
+}
+
+int TCohortdesk::AddNewMember(const QString &aName, const QString &aPwd, const QString &aEMail,
+                              const QString &aParrain)
+{
+    return AddMember(
+        [&](TMemTable &aTable) {
+            FillNewMember(aTable, aParrain, aPwd);
+            aTable.FieldByName(u"NomComplet"_s)->SetAsString(aName);
+            aTable.FieldByName(u"Couriel"_s)->SetAsString(aEMail);
+        },
+        [&](TMemTable &aTable) { return aTable.FieldByName(u"NomComplet"_s)->AsString() == aName; });
+}
+
+bool TCohortdesk::NoSoldTicketWhere(const QString &aCurrentFundRaising, const QString &aMember,
+                                    const QString &aFilter)
+{
+    GetMesBillets(aMember, aCurrentFundRaising, false);
+    // The filter stays on: the caller sees the tickets that hold the removal back.
+    FDMemTableMesBillets->SetFilter(aFilter);
+    FDMemTableMesBillets->SetFiltered(true);
+    return FDMemTableMesBillets->IsEmpty();
+}
+
+bool TCohortdesk::ValidBeforeDeleteMember_TicketNotPaid(const QString &aCurrentFundRaising,
+                                                        const QString &aMember)
+{
+    return NoSoldTicketWhere(aCurrentFundRaising, aMember, u"Vendu = 1 AND BilletPaye <> true"_s);
+}
+
+bool TCohortdesk::ValidBeforeDeleteMember_StubNotBack(const QString &aCurrentFundRaising,
+                                                      const QString &aMember)
+{
+    return NoSoldTicketWhere(aCurrentFundRaising, aMember, u"Vendu = 1 AND TalonRemis <> true"_s);
+}
+
+QString TCohortdesk::DeleteMember(const QString &aMember)
+{
+    GetMembers(true);
+    if (!FDMemTableMembers->Locate(u"MemberID"_s, uINIOperation::EditedMemberID))
+        return u"Membre non trouvée,"_s;
+    FDMemTableMembers->Edit();
+    FDMemTableMembers->FieldByName(u"Actif"_s)->SetAsInteger(0);
+    ApplyUpdateMembers();
+    GetMembers(true);
+    return aMember;
+}
+
+void TCohortdesk::MemberChangePwd(const QString &aPassword)
+{
+    FDMemTableMembers->Edit();
+    FDMemTableMembers->FieldByName(u"Password"_s)->SetAsString(TZIDovaro::GetMD5fromStr(aPassword));
+    FDMemTableMembers->Post();
+    ApplyUpdateMembers();
+}
+
+void TCohortdesk::MemberChangePwdByMemberID(int aMemberID, const QString &aPassword)
+{
+    if (FDMemTableMembers->Locate(u"MemberID"_s, aMemberID))
+        MemberChangePwd(aPassword);
+}
+
+void TCohortdesk::GetRoles(bool bIfSaveMemTable)
+{
+    Get(u"GetRoles"_s, {}, bIfSaveMemTable);
+}
+
+void TCohortdesk::InitMemTablesRoles()
+{
+    InitMemTables(TClubTable::Roles);
+}
+
+void TCohortdesk::SetRolesMembers(const QString &aMembers, int aRoleIndex)
+{
+    ClubClient().SetRoleMembers(aMembers, aRoleIndex);
+}
+
+// --- Prospects ----------------------------------------------------------------------------
+
+void TCohortdesk::GetAllProspect(bool bIfSaveMemTable)
+{
+    Get(u"GetAllProspect"_s, {}, bIfSaveMemTable);
+}
+
+void TCohortdesk::GetAllProspectEvent(bool bIfSaveMemTable)
+{
+    Get(u"GetAllProspectEvent"_s, {}, bIfSaveMemTable);
+}
+
+void TCohortdesk::GetProspect(int aMemberID, bool bIfSaveMemTable)
+{
+    Get(u"GetProspect"_s, {aMemberID}, bIfSaveMemTable);
+}
+
+void TCohortdesk::GetProspectEventByMemberID(int aMemberID, bool bIfSaveMemTable)
+{
+    Get(u"GetProspectEventByMemberID"_s, {aMemberID}, bIfSaveMemTable);
+}
+
+void TCohortdesk::GetProspectEventByMemberIDAndProspectID(int aMemberID, int aProspectID,
+                                                          bool bIfSaveMemTable)
+{
+    Get(u"GetProspectEventByMemberIDAndProspectID"_s, {aMemberID, aProspectID}, bIfSaveMemTable);
+}
+
+void TCohortdesk::GetProspectTempMemTable(int aMemberID, TMemTable &aMemTable)
+{
+    TempMemTable(u"GetProspectTempMemTable"_s, {aMemberID}, aMemTable);
+}
+
+void TCohortdesk::ApplyUpdateProspect()
+{
+    ApplyUpdate(TClubTable::Prospect);
+}
+
+void TCohortdesk::ApplyUpdateProspectEvent()
+{
+    ApplyUpdate(TClubTable::ProspectEvent);
+}
+
+void TCohortdesk::CancelUpdateProspect()
+{
+    CancelUpdate(TClubTable::Prospect);
+}
+
+void TCohortdesk::CancelUpdateProspectEvent()
+{
+    CancelUpdate(TClubTable::ProspectEvent);
+}
+
+void TCohortdesk::InitMemTablesProspect()
+{
+    InitMemTables(TClubTable::Prospect);
+}
+
+void TCohortdesk::InitMemTablesProspectEvent()
+{
+    InitMemTables(TClubTable::ProspectEvent);
+}
+
+int TCohortdesk::AddNewProspect(int aMemberID)
+{
+    AppendAfterReload(TClubTable::Prospect, [&] { GetProspect(aMemberID, true); });
+    TMemTable &prospects = *FDMemTableProspect;
+    prospects.FieldByName(u"MemberID"_s)->SetAsInteger(aMemberID);
+    prospects.FieldByName(u"ProsType"_s)->SetAsInteger(0);
+    for (const QString &flag :
+         {u"ProsContacted"_s, u"ProsUninterested"_s, u"ProsBuyed"_s, u"ProsSponsored"_s})
+        prospects.FieldByName(flag)->SetAsBoolean(false);
+    return 0;
+}
+
+QString TCohortdesk::DeleteProspect(int aMemberID, int aProspectID)
+{
+    return DeleteAfterReload(
+        TClubTable::Prospect, [&] { GetProspect(aMemberID, true); }, u"ProspectID"_s, aProspectID,
+        QString::number(aProspectID), u"Prospect non trouvée,"_s);
+}
+
+QString TCohortdesk::DeleteProspect(int aProspectID)
+{
+    return DeleteProspect(uINIOperation::uID, aProspectID);
+}
+
+void TCohortdesk::InitProspectAction(int aMemberID, const QString &aProtActions)
+{
+    // The action flags in the order of the characters of aProtActions.
+    static const QStringList resets{u" ProsContacted=0"_s, u" ProsUninterested=0"_s, u" ProsBuyed=0"_s,
+                                    u" ProsSponsored=0"_s};
+    QString assignments;
+    for (qsizetype i = 0; i < resets.size(); ++i) {
+        const QChar protect = i < aProtActions.size() ? aProtActions.at(i) : QChar();
+        if (protect < u'0' || protect > u'9')
+            throw EConvertError(
+                u"« %1 » ne dit pas par quatre chiffres (0 ou 1) quelles actions garder."_s.arg(
+                    aProtActions));
+        if (protect == u'0')
+            assignments += (assignments.isEmpty() ? QString() : u","_s) + resets.at(i);
+    }
+    if (!assignments.isEmpty()) {
+        const QVariantList args{assignments, aMemberID};
+        Prompts().ShowMessage(
+            TClubSql::Expand(TClubStatements::Of(u"InitProspectAction"_s).first().Sql, args));
+        RunStatements(u"InitProspectAction"_s, args);
+    }
+    GetProspect(aMemberID, true);
+}
+
+int TCohortdesk::AddNewProspectEvent(int aMemberID, int aProspectID, const QString &aTempDate,
+                                     const QString &aTempText)
+{
+    const QDate date = ParseEventDate(aTempDate);
+    AddAfterReload(
+        TClubTable::ProspectEvent, [&] { GetProspectEventByMemberID(aMemberID, true); },
+        [&](TMemTable &aTable) {
+            aTable.FieldByName(u"ProspectID"_s)->SetAsInteger(aProspectID);
+            aTable.FieldByName(u"MemberID"_s)->SetAsInteger(aMemberID);
+            aTable.FieldByName(u"ProsEveDate"_s)->SetAsVariant(date);
+            aTable.FieldByName(u"ProsEveText"_s)->SetAsString(aTempText);
+        });
+    return 0;
+}
+
+QString TCohortdesk::DeleteProspectEvent(int aMemberID, int aProspectEventID)
+{
+    return DeleteAfterReload(
+        TClubTable::ProspectEvent, [&] { GetProspectEventByMemberID(aMemberID, true); }, u"ProspectEventID"_s,
+        aProspectEventID, QString::number(aProspectEventID), u"Prospect Event non trouvée,"_s);
+}
+
+// --- Ticket distribution --------------------------------------------------------------------
+
+void TCohortdesk::GetDistributionList(bool bIfSaveMemTable)
+{
+    Get(u"GetDistributionList"_s, {}, bIfSaveMemTable);
+}
+
+void TCohortdesk::GetDistributionListYear(const QString &aFundRaising, bool bIfSaveMemTable)
+{
+    Get(u"GetDistributionListYear"_s, {aFundRaising}, bIfSaveMemTable);
+}
+
+void TCohortdesk::ApplyUpdateDistributionList()
+{
+    ApplyUpdate(TClubTable::DistributionList);
+}
+
+void TCohortdesk::CancelUpdateDistributionList()
+{
+    CancelUpdate(TClubTable::DistributionList);
+}
+
+void TCohortdesk::InitMemTablesDistributionList()
+{
+    InitMemTables(TClubTable::DistributionList);
+}
+
+void TCohortdesk::AppendDistribution(const QString &aFundRaisingName, const QString &aType, int aMemberID,
+                                     const QString &aSeller, int aFrom, int aTo, const QString &aNotes)
+{
+    const QDateTime now = TClubClock::NowToTheSecond();
+    TMemTable &log = *FDMemTableDistributionList;
+    log.Append();
+    log.FieldByName(u"DateDist"_s)->SetAsVariant(now.date());
+    log.FieldByName(u"TimeStamp"_s)->SetAsDateTime(now);
+    log.FieldByName(u"FundRaisingName"_s)->SetAsString(aFundRaisingName);
+    log.FieldByName(u"MemberID"_s)->SetAsInteger(aMemberID);
+    log.FieldByName(u"Vendeur"_s)->SetAsString(aSeller);
+    log.FieldByName(u"From"_s)->SetAsInteger(aFrom);
+    log.FieldByName(u"To"_s)->SetAsInteger(aTo);
+    log.FieldByName(u"Type"_s)->SetAsString(aType);
+    if (!aNotes.isNull())
+        log.FieldByName(u"Notes"_s)->SetAsString(aNotes);
+}
+
+int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStartingNumber, int aQtyPerMember)
+{
+    const TTicketPrices prices = PricesOf(*FDMemTableFundRaising, aFundRaisingName);
+    TMemTable &members = *FDMemTableMembers;
+    int next = aStartingNumber;
+    for (members.First(); !members.Eof(); members.Next()) {
+        const QString seller = members.FieldByName(u"NomComplet"_s)->AsString();
+        const int memberID = members.FieldByName(u"MemberID"_s)->AsInteger();
+        AppendDistribution(aFundRaisingName, u"Distribution"_s, memberID, seller, next,
+                           next + aQtyPerMember - 1, QString());
+        try {
+            ClubClient().Distrib_AddTicket(aFundRaisingName, seller, memberID, next, aQtyPerMember,
+                                           prices.WithTaxes, prices.WithoutTaxes);
+        } catch (const std::exception &error) {
+            // The blocks before this one exist on the server: their rows go out, so that the
+            // log tells what was created; this one was not.
+            FDMemTableDistributionList->Cancel();
+            try {
+                ApplyUpdateDistributionList();
+            } catch (const Exception &sendError) {
+                throw Exception(QString::fromUtf8(error.what()) +
+                                u" Les lignes de distribution des blocs déjà créés n'ont pas pu être "
+                                u"envoyées : "_s +
+                                sendError.Message());
+            }
+            throw;
+        }
+        FDMemTableDistributionList->Post();
+        next += aQtyPerMember;
+    }
+    ApplyUpdateDistributionList();
+    return 1;
+}
+
+int TCohortdesk::AddNewDistribution(const QString &aFundRaisingName, const QString &aVendorName,
+                                    const QString &aNoteDistrib, int aStartingNumber, int aQtyPerMember)
+{
+    const TTicketPrices prices = PricesOf(*FDMemTableFundRaising, aFundRaisingName);
+    const int memberID = MemberIDOf(*FDMemTableMembers, aVendorName);
+    AppendDistribution(aFundRaisingName, u"Ajout"_s, memberID, aVendorName, aStartingNumber,
+                       aStartingNumber + aQtyPerMember - 1, aNoteDistrib);
+    try {
+        ClubClient().Distrib_AddTicket(aFundRaisingName, aVendorName, memberID, aStartingNumber,
+                                       aQtyPerMember, prices.WithTaxes, prices.WithoutTaxes);
+    } catch (...) {
+        // Left pending, the row would go out with the next movement for tickets never made.
+        FDMemTableDistributionList->Cancel();
+        throw;
+    }
+    ApplyUpdateDistributionList();
+    return 1;
+}
+
+int TCohortdesk::ReturnDistributionList(const QString &aFundRaisingName, const QString &aMemberName,
+                                        int aNoTicketStart, int aNoTicketEnd, const QString &aNoteDistrib)
+{
+    const int memberID = MemberIDOf(*FDMemTableMembers, aMemberName);
+    AppendDistribution(aFundRaisingName, u"Retour"_s, memberID, aMemberName, aNoTicketStart, aNoTicketEnd,
+                       aNoteDistrib);
+    try {
+        ClubClient().Distrib_DeleteTicket(aFundRaisingName, aNoTicketStart, aNoTicketEnd);
+    } catch (...) {
+        FDMemTableDistributionList->Cancel();
+        throw;
+    }
+    ApplyUpdateDistributionList();
+    return 1;
+}
