@@ -28,6 +28,12 @@ const char *const Indexes[] = {
     "CREATE INDEX IF NOT EXISTS MembersByName ON Members (NomComplet)",
 };
 
+// Columns the club server's tables hold beyond the entity classes: the clients' queries
+// name them (the door build's calendar joins each event type's icon).
+const char *const ServerOnlyColumns[] = {
+    "ALTER TABLE \"EventType\" ADD COLUMN \"EventTypeIcon\" BLOB",
+};
+
 } // namespace
 
 void TClubServer::Register(TTestServer &aServer)
@@ -38,6 +44,8 @@ void TClubServer::Register(TTestServer &aServer)
                 TSql::Exec(aDb, cls.CreateTableSql());
         for (const char *index : Indexes)
             TSql::Exec(aDb, QString::fromLatin1(index));
+        for (const char *column : ServerOnlyColumns)
+            TSql::Exec(aDb, QString::fromLatin1(column));
     });
     aServer.Tenants().AddSharedInitializer([](QSqlDatabase &aDb) {
         for (const TEntityClass &cls : TEntitySchema::Classes(TBuildProfile::Full))

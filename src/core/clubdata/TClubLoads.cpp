@@ -103,6 +103,49 @@ QList<TClubLoadDef> MakeRegistry()
         Load(u"GetDistributionList"_s, P::Get, T::DistributionList, u"SELECT * FROM DistributionList"_s),
         Load(u"GetDistributionListYear"_s, P::Get, T::DistributionList,
              u"SELECT * FROM DistributionList WHERE FundRaisingName = {q}"_s),
+        // Stub receptions, payment receptions and deposits of one fund raising; club seasons,
+        // event types and a season's calendar; attendance confirmations and sheets.
+        Load(u"GetStubReception"_s, P::Get, T::StubReception,
+             u"SELECT * FROM StubReception WHERE FundRaisingName = {q}"_s),
+        Load(u"GetPaymentReception"_s, P::Get, T::PaymentReception,
+             u"SELECT * FROM PaymentReception WHERE FundRaisingName = {q}"_s),
+        Load(u"GetPaymentReceptionTempMemTable"_s, P::TempMemTable, T::PaymentReception,
+             u"SELECT * FROM PaymentReception WHERE FundRaisingName = {q}"_s),
+        Load(u"GetDeposit"_s, P::Get, T::Deposit, u"SELECT * FROM Deposit WHERE FundRaisingName = {q}"_s),
+        Load(u"GetClubSeason"_s, P::Get, T::ClubSeason, u"SELECT * FROM ClubSeasonList"_s),
+        Load(u"GetEventType"_s, P::Get, T::EventType, u"SELECT * FROM EventType ORDER BY EventTypeID ASC"_s),
+        Load(u"GetCalendar"_s, P::Get, T::Calendar,
+             u"SELECT Calendar.*, EventType.EventTypeName, EventType.EventTypeColor, "
+             u"EventType.EventTypeIcon, EventType.IsAccountable, EventType.IsBuyoutable, "
+             u"EventType.EtWeight, EventType.Displayed FROM Calendar LEFT JOIN EventType ON "
+             u"Calendar.EventTypeID = EventType.EventTypeID WHERE ClubSeason = {q} ORDER BY CalDate ASC"_s),
+        // GetCalendar of the statistics and draw programs, whose calendar has no event types.
+        Load(u"GetCalendarWithoutEventTypes"_s, P::Get, T::Calendar,
+             u"SELECT * FROM Calendar WHERE ClubSeason = {q} ORDER BY CalDate ASC"_s),
+        Load(u"GetCalendarTempMemTable"_s, P::TempMemTable, T::Calendar,
+             u"SELECT * FROM Calendar WHERE ClubSeason = {q} ORDER BY CalDate ASC"_s),
+        Load(u"GetAttConf"_s, P::Get, T::AttendanceConfirmation, u"SELECT * FROM AttendanceConfirmation"_s),
+        Load(u"GetAttSheetList"_s, P::Get, T::AttendanceSheetList, u"SELECT * FROM AttendanceSheetList"_s),
+        // The members' confirmations for one activity. The activity's condition stands in the
+        // WHERE part, as peers send it: a member whose only confirmations are for other
+        // activities is not listed.
+        Load(u"GetAttConfPerActivity"_s, P::TempMemTable, T::AttendanceConfirmation,
+             u"SELECT Members.NomComplet, AttendanceConfirmation.* FROM Members LEFT JOIN "
+             u"AttendanceConfirmation ON Members.MemberID = AttendanceConfirmation.AttConfMemberID WHERE "
+             u"Members.Actif = 1 AND (AttConfCalID IS NULL OR AttConfCalID = {n})"_s),
+        Load(u"GetAttSheetListPerActivity"_s, P::TempMemTable, T::AttendanceSheetList,
+             u"SELECT T1.MemberID, T1.NomComplet, T1.Employeur, T2.* FROM Members T1 LEFT JOIN (SELECT * "
+             u"FROM AttendanceSheetList WHERE PLCalID = {n}) T2 ON T1.MemberID = T2.PLMemberID WHERE "
+             u"T1.Actif ORDER BY T1.NomComplet"_s),
+        // One member's attendance at the accountable or buyoutable activities of a season held
+        // up to the server's today ({n} the member, {q} the season).
+        Load(u"GetAttSheetListPerMembers"_s, P::TempMemTable, T::AttendanceSheetList,
+             u"SELECT T1.CalID, T1.CalTitle, T1.CalDate, T1.CalType, T1.CalFrom, T3.IsAccountable, "
+             u"T3.IsBuyoutable, T2.PLID, T2.PLCalID, T2.PLMemberID, T2.PLCalName, CAST(CASE WHEN T2.PLID "
+             u"IS NULL THEN 0 ELSE 1 END AS BIT) AS IsPresent FROM Calendar T1 LEFT JOIN EventType T3 ON "
+             u"T1.EventTypeID = T3.EventTypeID LEFT JOIN AttendanceSheetList T2 ON T1.CalID = T2.PLCalID "
+             u"AND T2.PLMemberID = {n} WHERE T1.ClubSeason = {q} AND (T3.IsAccountable = 1 OR "
+             u"T3.IsBuyoutable = 1) AND T1.CalDate <= date('now') ORDER BY T1.CalDate"_s),
     };
 }
 

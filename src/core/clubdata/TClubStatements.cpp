@@ -58,6 +58,9 @@ const QList<TClubStatementDef> &TClubStatements::All()
         // Members and roles, prospects, ticket distribution: a member's prospects lose the
         // action flags the caller does not keep ({s} the assignments, built from fixed texts).
         {u"InitProspectAction"_s, u"PROSPECT"_s, u"UPDATE Prospect SET{s} WHERE MemberID = {n}"_s},
+        // Attendance: an activity's sheet is cleared before its new rows are sent.
+        {u"AddAttendanceSheetList"_s, u"AttendanceSheetList"_s,
+         u"DELETE FROM AttendanceSheetList WHERE PLCalID = {n}"_s},
     };
     return all;
 }

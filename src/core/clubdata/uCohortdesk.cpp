@@ -73,13 +73,6 @@ TZIDovaro &Client()
     return *ZIDovaro;
 }
 
-// The statistics and draw programs carry a lighter module without the door build's extras.
-void RequireFullBuild(const QString &aOperation)
-{
-    if (!IsFullBuild())
-        throw Exception(u"L'opération "_s + aOperation + u" n'existe pas dans ce programme."_s);
-}
-
 QString SqlOf(const TClubLoadDef &aDef, const QVariantList &aArgs)
 {
     const bool emptyFirst = !aArgs.isEmpty() && aArgs.first().toString().isEmpty();
@@ -236,6 +229,13 @@ void TCohortdesk::AddAfterReload(TClubTable aTable, const std::function<void()> 
     aFill(table);
     ApplyUpdate(aTable);
     aReload();
+}
+
+// The statistics and draw programs carry a lighter module without the door build's extras.
+void TCohortdesk::RequireFullBuild(const QString &aOperation)
+{
+    if (!IsFullBuild())
+        throw Exception(u"L'opération "_s + aOperation + u" n'existe pas dans ce programme."_s);
 }
 
 // --- Handlers of the tables -------------------------------------------------------------

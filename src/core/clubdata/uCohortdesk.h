@@ -12,6 +12,7 @@
 #include <optional>
 
 class QDate;
+class QDateTime;
 class TMemTable;
 
 // The club data module: the club's tables on this station, one memory table per club
@@ -230,6 +231,87 @@ public:
     void InitMemTablesSponsor();
     int AddSponsor(const QString &aClubSeasonName);
     QString DelSponsor(const QString &aClubSeasonName, int aSponsorID);
+    // --- Stub receptions, payment receptions and deposits; club seasons, event types and
+    // the calendar; attendance (uCohortdeskCalendar.cpp) ---
+    // One fund raising's stub receptions, payment receptions and deposits.
+    void GetStubReception(const QString &aFundRaising, bool bIfSaveMemTable);
+    void ApplyUpdateStubReception();
+    void CancelUpdateStubReception();
+    void InitMemTablesStubReception();
+    void GetPaymentReception(const QString &aFundRaising, bool bIfSaveMemTable);
+    void GetPaymentReceptionTempMemTable(const QString &aFundRaisingName, TMemTable &aMemTable);
+    void ApplyUpdatePaymentReception();
+    void CancelUpdatePaymentReception();
+    void InitMemTablesPaymentReception();
+    void GetDeposit(const QString &aFundRaising, bool bIfSaveMemTable);
+    void ApplyUpdateDeposit();
+    void CancelUpdateDeposit();
+    void InitMemTablesDeposit();
+    // Sends the new stub reception and reloads the fund raising's; the cursor ends on the
+    // new row, the one of the greatest StubID, whose StubID is the result.
+    int AddNewStubReception(int aMemberID, const QString &aFundRaisingName, const QString &aMemberName,
+                            const QString &aNoteStub, const QString &aSelectStub, int aStubQty,
+                            const QDateTime &aDate);
+    // Change the current row, which the caller positioned, send it and reload.
+    int ModificationStubReception(int aMemberID, const QString &aFundRaisingName, const QString &aMemberName,
+                                  const QString &aNoteStub, const QString &aSelectStub, int aStubQty);
+    // Removes the seller's first stub reception of the fund raising and answers its StubID;
+    // raises "Talon non trouvée," when the seller has none.
+    int DeleteStubReception(const QString &aFundRaisingName, const QString &aMemberName);
+    int AddNewPaymentReception(int aMemberID, const QString &aMemberName, const QString &aFundRaising,
+                               const QString &aNote, const QString &aTicketPaid, int aCash, int aCheck,
+                               int aTPV, int aDirect, int aPaypal, int aAutres, int aTotal,
+                               const QDateTime &aDate);
+    // Changes the note, the tickets paid and the amounts of the current row; the member,
+    // seller and date arguments are not used.
+    int ModificationPaymentReception(int aMemberID, const QString &aMemberName, const QString &aFundRaising,
+                                     const QString &aNote, const QString &aTicketPaid, int aCash, int aCheck,
+                                     int aTPV, int aDirect, int aPaypal, int aAutres, int aTotal,
+                                     const QDateTime &aDate);
+    // Appends to the deposits as the caller left them and sends every pending change.
+    int AddNewDeposit(const QString &aFundRaisingName, const QString &aNote, int aAmount, int aCheck,
+                      int aTPV, int aDirect, int aPaypal, int aAutres, int aTotal, const QDateTime &aDate);
+
+    // Club seasons, event types (door build only) and one season's calendar.
+    void GetClubSeason(bool bIfSaveMemTable);
+    void ApplyUpdateClubSeason();
+    void CancelUpdateClubSeason();
+    void InitMemTablesClubSeason();
+    void GetEventType(bool bIfSaveMemTable);
+    void ApplyUpdateEventType();
+    void CancelUpdateEventType();
+    void InitMemTableEventType();
+    // The door build joins each activity's event type; the other programs' calendar has none.
+    void GetCalendar(const QString &sClubSeason, bool bIfSaveMemTable);
+    void GetCalendarTempMemTable(const QString &sClubSeason, TMemTable &aMemTable);
+    void ApplyUpdateCalendar();
+    void CancelUpdateCalendar();
+    void InitMemTablesCalendar();
+    int AddNewClubSeason(const QString &aClubSeasonName);
+    QString DeleteClubSeason(const QString &aClubSeasonName);
+    int AddActivityCalendar(const QString &sClubSeason);
+    QString DeleteEventType(int aEventTypeID);
+    QString DeleteActivityCalendar(const QString &sClubSeason, int aCalendarActivityID);
+
+    // Attendance confirmations and sheets.
+    void GetAttConf(bool bIfSaveMemTable);
+    void ApplyUpdateAttConf();
+    void CancelUpdateAttConf();
+    void InitMemTablesAttConf();
+    void GetAttSheetList(bool bIfSaveMemTable);
+    void ApplyUpdateAttSheetList();
+    void CancelUpdateAttSheetList();
+    void InitMemTablesAttSheetList();
+    void GetAttConfPerActivity(int aCalendarActivityName, TMemTable &aMemTable);
+    void GetAttSheetListPerActivity(int aCalendarActivityName, TMemTable &aMemTable);
+    // The member's attendance at the current club season's accountable activities (door build).
+    void GetAttSheetListPerMembers(int aCalendarActivityMembers, TMemTable &aMemTable);
+    int AddMemberAttConf(int CalID, int MemberID, const QString &CalName, const QString &MemberName,
+                         const QString &aReason);
+    // Replaces the activity's sheet with one row per member id of the list. Every entry is
+    // read before anything is sent: one that is not a whole number raises and leaves the
+    // sheet on the server as it was.
+    int AddAttendanceSheetList(int aPLCalID, const QString &aPLCalName, const QStringList &SL_aPLMemberID);
 
     // --- Members and roles, prospects, ticket distribution (uCohortdeskMembers.cpp) ---
     // A new active member with role 5 and the MD5 form of aPwd; answers the id of the member
@@ -333,6 +415,8 @@ private:
     // Appends a row to the distribution log, left in insert state.
     void AppendDistribution(const QString &aFundRaisingName, const QString &aType, int aMemberID,
                             const QString &aSeller, int aFrom, int aTo, const QString &aNotes);
+    // Raises for an operation that only the door program's build carries.
+    static void RequireFullBuild(const QString &aOperation);
     int CountEnteredTickets() const;
 
     // A ticket of a fund raising, as a sale at the door names it.

@@ -3,13 +3,11 @@
 // the module's tables, the cached table files and what the user is told.
 
 #include "core/clubdata/uCohortdesk.h"
-#include "core/clubserver/uZIDovaroClient.h"
 #include "core/settings/uINIOperation.h"
 #include "platform/Exception.h"
 #include "platform/memtable/TMemTable.h"
-#include "platform/ui/Prompts.h"
 #include "platform/ui/TScriptedPrompts.h"
-#include "tests/support/TLocalClubServer.h"
+#include "tests/support/TClubDataStation.h"
 #include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
@@ -19,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -50,30 +47,14 @@ QString Apply(const QString &aName)
     return u"ApplyFDDatasetDelta "_s + aName;
 }
 
-// What reached the server, in order: loads and statements with their table and text,
-// change sets with their apply name.
 QStringList Requests(const TRequestLog &aLog)
 {
-    QStringList sent;
-    for (const TLoggedRequest &request : aLog.Entries()) {
-        const QString table = request.Parameters.value(u"TableName"_s).toString();
-        const QString sql = request.Parameters.value(u"sqlQry"_s).toString();
-        if (request.Operation == u"GetFDDataset"_s)
-            sent.append(Load(table, sql));
-        else if (request.Operation == u"ExecuteQry"_s)
-            sent.append(u"ExecuteQry "_s + table + u" | "_s + sql);
-        else if (request.Operation == u"ApplyFDDatasetDelta"_s)
-            sent.append(Apply(request.ChangeSetTable));
-    }
-    return sent;
+    return TClubDataStation::Requests(aLog);
 }
 
 QStringList Column(TMemTable &aTable, const QString &aField)
 {
-    QStringList values;
-    for (aTable.First(); !aTable.Eof(); aTable.Next())
-        values.append(aTable.FieldByName(aField)->AsString());
-    return values;
+    return TClubDataStation::Column(aTable, aField);
 }
 
 QString WholeSecondsNow()
@@ -165,56 +146,30 @@ private slots:
     void sponsorshipFundRaisingLabel();
 
 private:
-    TCohortdesk &Module() { return *FModule; }
+    TCohortdesk &Module() { return FStation.Module(); }
     QSqlDatabase Db() const { return FServer.Database(u"demo"_s); }
     QVariant Scalar(const QString &aSql) const { return TSql::Scalar(Db(), aSql); }
-    QStringList CacheFiles() const { return QDir(FDataFolder->path()).entryList(QDir::Files); }
+    QStringList CacheFiles() const { return FStation.CacheFiles(); }
 
-    TLocalClubServer FServer;
-    TScriptedPrompts *FPrompts = nullptr;
-    std::unique_ptr<QTemporaryDir> FDataFolder;
-    std::unique_ptr<TZIDovaro> FClient;
-    std::unique_ptr<TCohortdesk> FModule;
+    TClubDataStation FStation;
+    TLocalClubServer &FServer = FStation.Server();
 };
 
 void tst_CohortdeskCommittees::initTestCase()
 {
-    FServer.Start(u"demo"_s, u"demo"_s);
-    FServer.UseAsDeployment();
+    FStation.Start();
 }
 
 void tst_CohortdeskCommittees::init()
 {
-    FServer.Seed(u"demo"_s, u"demo"_s);
-    FServer.Faults().ClearAll();
-    {
-        QSqlDatabase db = Db();
-        ArrangeSeason(db);
-    }
-    auto prompts = std::make_unique<TScriptedPrompts>();
-    FPrompts = prompts.get();
-    SetPrompts(std::move(prompts));
-    FDataFolder = std::make_unique<QTemporaryDir>();
-    uINIOperation::DataFolder = FDataFolder->path() + u"/"_s;
-    FClient = std::make_unique<TZIDovaro>();
-    FClient->AssignBaseURL(FServer.BaseAddress());
-    FClient->SetTenant_DBName(u"demo"_s);
-    FClient->PreAuth();
-    ZIDovaro = FClient.get();
-    FModule = std::make_unique<TCohortdesk>();
-    Cohortdesk = FModule.get();
-    FServer.Log().Clear();
+    FStation.Begin();
+    QSqlDatabase db = Db();
+    ArrangeSeason(db);
 }
 
 void tst_CohortdeskCommittees::cleanup()
 {
-    Cohortdesk = nullptr;
-    FModule.reset();
-    ZIDovaro = nullptr;
-    FClient.reset();
-    SetPrompts(nullptr);
-    FPrompts = nullptr;
-    uINIOperation::ResetSettingsValues();
+    FStation.End();
 }
 
 void tst_CohortdeskCommittees::requestsAreSentByteExact_data()
@@ -394,7 +349,8 @@ void tst_CohortdeskCommittees::duplicateMemberIsToldAndNothingIsSent()
 
     QCOMPARE(Module().AddNewComitiesMember(u"Luc Pelletier"_s, u"Finances"_s, 12, 7), 0);
 
-    QCOMPARE(FPrompts->Texts(TPromptKind::Message), QStringList{u"Ce Membre fait déja parti du Comité"_s});
+    QCOMPARE(FStation.Prompts().Texts(TPromptKind::Message),
+             QStringList{u"Ce Membre fait déja parti du Comité"_s});
     const QStringList requests = Requests(FServer.Log());
     QCOMPARE(requests.size(), 1);
     QVERIFY(requests[0].startsWith(u"GetFDDataset"_s));
@@ -507,7 +463,7 @@ void tst_CohortdeskCommittees::memberOperationsRefuseWhatIsNotThere()
     QCOMPARE(requests.filter(u"GetFDDataset"_s).size(), loads);
     QCOMPARE(Scalar(u"SELECT SUM(ComitiesNbMember) FROM Comities"_s).toInt(), 4);
     QCOMPARE(Scalar(u"SELECT COUNT(*) FROM ComitiesMembers"_s).toInt(), 4);
-    QVERIFY(FPrompts->Records().isEmpty());
+    QVERIFY(FStation.Prompts().Records().isEmpty());
 }
 
 void tst_CohortdeskCommittees::refusedMemberRowLeavesNoCountPending_data()
@@ -587,7 +543,7 @@ void tst_CohortdeskCommittees::cacheNamesDifferingInCaseAreOneFile()
     QFETCH(QString, written);
     QFETCH(QString, otherCase);
     QFETCH(int, rows);
-    const QDir folder(FDataFolder->path());
+    const QDir folder(FStation.CacheFolder());
 
     load(Module());
     QCOMPARE(CacheFiles(), QStringList{written});

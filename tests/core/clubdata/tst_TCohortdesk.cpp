@@ -4,15 +4,13 @@
 
 #include "core/clubdata/TClubSql.h"
 #include "core/clubdata/uCohortdesk.h"
-#include "core/clubserver/uZIDovaroClient.h"
 #include "core/settings/BuildProfile.h"
 #include "core/settings/uINIOperation.h"
 #include "platform/Exception.h"
 #include "platform/ini/TDeployment.h"
 #include "platform/memtable/TMemTable.h"
-#include "platform/ui/Prompts.h"
 #include "platform/ui/TScriptedPrompts.h"
-#include "tests/support/TLocalClubServer.h"
+#include "tests/support/TClubDataStation.h"
 #include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
@@ -23,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -55,19 +52,12 @@ const QStringList WinnerFields{u"WinnerName"_s,    u"WinnerCie"_s,   u"WinnerTel
 
 QStringList Column(TMemTable &aTable, const QString &aField)
 {
-    QStringList values;
-    for (aTable.First(); !aTable.Eof(); aTable.Next())
-        values.append(aTable.FieldByName(aField)->AsString());
-    return values;
+    return TClubDataStation::Column(aTable, aField);
 }
 
 QStringList StatementsSent(const TRequestLog &aLog)
 {
-    QStringList sent;
-    for (const TLoggedRequest &request : aLog.Entries(u"ExecuteQry"_s))
-        sent.append(request.Parameters.value(u"TableName"_s).toString() + u" | "_s +
-                    request.Parameters.value(u"sqlQry"_s).toString());
-    return sent;
+    return TClubDataStation::StatementsSent(aLog);
 }
 
 // The server tables of the loads the server answered, in order.
@@ -140,60 +130,31 @@ private slots:
     void releaseCheck();
 
 private:
-    TCohortdesk &Module() { return *FModule; }
-    QString CacheFolder() const { return FDataFolder->path(); }
-    QStringList CacheFiles() const { return QDir(CacheFolder()).entryList(QDir::Files); }
+    TCohortdesk &Module() { return FStation.Module(); }
+    QString CacheFolder() const { return FStation.CacheFolder(); }
+    QStringList CacheFiles() const { return FStation.CacheFiles(); }
     void LoadSoldTickets()
     {
         Module().GetBilletsSQLMemTable(SoldTickets(TClubSql::Q(Fr())), *Module().FDMemTableBillets);
     }
 
-    TLocalClubServer FServer;
-    TScriptedPrompts *FPrompts = nullptr;
-    std::unique_ptr<QTemporaryDir> FDataFolder;
-    std::unique_ptr<TZIDovaro> FClient;
-    std::unique_ptr<TCohortdesk> FModule;
+    TClubDataStation FStation;
+    TLocalClubServer &FServer = FStation.Server();
 };
 
 void tst_TCohortdesk::initTestCase()
 {
-    SetBuildProfile(TBuildProfile::Full);
-    FServer.Start(u"demo"_s, u"demo"_s);
+    FStation.Start();
 }
 
 void tst_TCohortdesk::init()
 {
-    if (!FServer.IsRunning())
-        FServer.Start(u"demo"_s, u"demo"_s);
-    FServer.Seed(u"demo"_s, u"demo"_s);
-    FServer.Faults().ClearAll();
-    FServer.UseAsDeployment();
-    auto prompts = std::make_unique<TScriptedPrompts>();
-    FPrompts = prompts.get();
-    SetPrompts(std::move(prompts));
-    FDataFolder = std::make_unique<QTemporaryDir>();
-    uINIOperation::DataFolder = FDataFolder->path() + u"/"_s;
-    uINIOperation::CurrentFundRaising = Fr();
-    FClient = std::make_unique<TZIDovaro>();
-    FClient->AssignBaseURL(FServer.BaseAddress());
-    FClient->SetTenant_DBName(u"demo"_s);
-    FClient->PreAuth();
-    ZIDovaro = FClient.get();
-    FModule = std::make_unique<TCohortdesk>();
-    Cohortdesk = FModule.get();
-    FServer.Log().Clear();
+    FStation.Begin();
 }
 
 void tst_TCohortdesk::cleanup()
 {
-    Cohortdesk = nullptr;
-    FModule.reset();
-    ZIDovaro = nullptr;
-    FClient.reset();
-    SetPrompts(nullptr);
-    FPrompts = nullptr;
-    SetBuildProfile(TBuildProfile::Full);
-    uINIOperation::ResetSettingsValues();
+    FStation.End();
 }
 
 void tst_TCohortdesk::prizesAreCachedAndRestoredWithoutTheServer()
@@ -235,7 +196,7 @@ void tst_TCohortdesk::prizesAreCachedAndRestoredWithoutTheServer()
     QVERIFY(QFile::remove(QDir(CacheFolder()).filePath(u"DrawLotsPrizes.mtb"_s)));
     fresh.InitMemTablesDrawLotsPrizes();
     QVERIFY(!fresh.FDMemTableDrawLotsPrizes->Active());
-    QVERIFY(FPrompts->Records().isEmpty());
+    QVERIFY(FStation.Prompts().Records().isEmpty());
 }
 
 void tst_TCohortdesk::loadsSendTheirQueryAndWriteTheirCache_data()
@@ -875,7 +836,7 @@ void tst_TCohortdesk::entryEraseReadsAKeyTheSaleCouldNotRead()
         1);
     QCOMPARE(FServer.Log().Last(u"ApplyFDDatasetDelta"_s).Status, 204);
     QCOMPARE(tickets.ChangeCount(), 0);
-    QVERIFY(FPrompts->Records().isEmpty());
+    QVERIFY(FStation.Prompts().Records().isEmpty());
 }
 
 void tst_TCohortdesk::saleWhoseSendFailedIsSentOnce_data()
@@ -1360,12 +1321,12 @@ void tst_TCohortdesk::currentSeasonAndFundRaisingSwitch()
     QCOMPARE(stored(u"CurrentClubSeason"_s), u"Saison d'or"_s);
     QCOMPARE(uINIOperation::CurrentClubYear, u"Saison d'or"_s);
     // The door build says nothing; the settings file is left for its next write.
-    QVERIFY(FPrompts->Records().isEmpty());
+    QVERIFY(FStation.Prompts().Records().isEmpty());
     QVERIFY(CacheFiles().isEmpty());
 
     SetBuildProfile(TBuildProfile::Lite);
     Module().ChangeCurrentFundRaising(Fr());
-    QCOMPARE(FPrompts->Texts().last(), u"Active Fund Raising modified to "_s + Fr());
+    QCOMPARE(FStation.Prompts().Texts().last(), u"Active Fund Raising modified to "_s + Fr());
     QCOMPARE(stored(u"CurrentFundRaising"_s), Fr());
 }
 
@@ -1431,13 +1392,13 @@ void tst_TCohortdesk::releaseCheck()
     if (versionText.isEmpty()) {
         const QString answer = tag == u"LNX"_s ? u"error"_s : released;
         QCOMPARE(
-            FPrompts->Texts(),
+            FStation.Prompts().Texts(),
             QStringList{u"Une erreur s'est produite, contactez votre administrateur, A-U : Wicketeer_"_s +
                         tag + u"_"_s + answer});
         QCOMPARE(uINIOperation::SrvVersionText, u"avant"_s);
         return;
     }
-    QVERIFY(FPrompts->Records().isEmpty());
+    QVERIFY(FStation.Prompts().Records().isEmpty());
     QCOMPARE(uINIOperation::SrvVersionText, versionText);
     QCOMPARE(u"%1.%2.%3"_s.arg(uINIOperation::SrvVerMajor)
                  .arg(uINIOperation::SrvVerMinor)
