@@ -127,8 +127,8 @@ QList<TClubLoadDef> MakeRegistry()
         Load(u"GetAttConf"_s, P::Get, T::AttendanceConfirmation, u"SELECT * FROM AttendanceConfirmation"_s),
         Load(u"GetAttSheetList"_s, P::Get, T::AttendanceSheetList, u"SELECT * FROM AttendanceSheetList"_s),
         // The members' confirmations for one activity. The activity's condition stands in the
-        // WHERE part, as peers send it: a member whose only confirmations are for other
-        // activities is not listed.
+        // WHERE part, as the club's other stations send it: a member whose only confirmations
+        // are for other activities is not listed.
         Load(u"GetAttConfPerActivity"_s, P::TempMemTable, T::AttendanceConfirmation,
              u"SELECT Members.NomComplet, AttendanceConfirmation.* FROM Members LEFT JOIN "
              u"AttendanceConfirmation ON Members.MemberID = AttendanceConfirmation.AttConfMemberID WHERE "

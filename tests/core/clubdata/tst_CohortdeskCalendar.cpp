@@ -55,7 +55,7 @@ const QString AllConfirmations =
     u"GetFDDataset AttendanceConfirmation | SELECT * FROM AttendanceConfirmation"_s;
 const QString AllSheets = u"GetFDDataset AttendanceSheetList | SELECT * FROM AttendanceSheetList"_s;
 
-// The per-member attendance text, piece by piece as the club's peers build it.
+// The per-member attendance text, piece by piece as the club's other stations build it.
 QString PerMemberAttendance(const QString &aMemberID, const QString &aQuotedSeason)
 {
     return u"SELECT T1.CalID, T1.CalTitle, T1.CalDate, T1.CalType, T1.CalFrom, T3.IsAccountable, "
@@ -879,7 +879,7 @@ void tst_CohortdeskCalendar::confirmationsPerActivity()
 
     QCOMPARE(confirmations.Fields().first()->FieldName(), u"NomComplet"_s);
     // The active members with their confirmation, or with none at all. The condition on the
-    // activity stands in the WHERE part as the peers send it: Bruno Gagnon, who confirmed
+    // activity stands in the WHERE part as the club's other stations send it: Bruno Gagnon, who confirmed
     // another activity only, is not listed.
     const QStringList names = TClubDataStation::Column(confirmations, u"NomComplet"_s);
     QCOMPARE(names.size(), 9);
