@@ -879,8 +879,8 @@ void tst_CohortdeskCalendar::confirmationsPerActivity()
 
     QCOMPARE(confirmations.Fields().first()->FieldName(), u"NomComplet"_s);
     // The active members with their confirmation, or with none at all. The condition on the
-    // activity stands in the WHERE part as the club's other stations send it: Bruno Gagnon, who confirmed
-    // another activity only, is not listed.
+    // activity stands in the WHERE part as the club's other stations send it: Bruno Gagnon,
+    // who confirmed another activity only, is not listed.
     const QStringList names = TClubDataStation::Column(confirmations, u"NomComplet"_s);
     QCOMPARE(names.size(), 9);
     QVERIFY(!names.contains(u"Bruno Gagnon"_s));
