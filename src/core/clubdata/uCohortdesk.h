@@ -252,7 +252,7 @@ public:
     int AddNewStubReception(int aMemberID, const QString &aFundRaisingName, const QString &aMemberName,
                             const QString &aNoteStub, const QString &aSelectStub, int aStubQty,
                             const QDateTime &aDate);
-    // Change the current row, which the caller positioned, send it and reload.
+    // Changes the current row, which the caller positioned, sends it and reloads.
     int ModificationStubReception(int aMemberID, const QString &aFundRaisingName, const QString &aMemberName,
                                   const QString &aNoteStub, const QString &aSelectStub, int aStubQty);
     // Removes the seller's first stub reception of the fund raising and answers its StubID;
