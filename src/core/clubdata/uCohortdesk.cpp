@@ -66,13 +66,6 @@ TMemTable *TCohortdesk::*const NamedTables[ClubTableCount] = {
     &TCohortdesk::FDMemTableCalendarTemp,
 };
 
-TZIDovaro &Client()
-{
-    if (!ZIDovaro)
-        throw Exception(u"The club-server client is not created"_s);
-    return *ZIDovaro;
-}
-
 QString SqlOf(const TClubLoadDef &aDef, const QVariantList &aArgs)
 {
     const bool emptyFirst = !aArgs.isEmpty() && aArgs.first().toString().isEmpty();
@@ -229,6 +222,13 @@ void TCohortdesk::AddAfterReload(TClubTable aTable, const std::function<void()> 
     aFill(table);
     ApplyUpdate(aTable);
     aReload();
+}
+
+TZIDovaro &TCohortdesk::Client()
+{
+    if (!ZIDovaro)
+        throw Exception(u"The club-server client is not created"_s);
+    return *ZIDovaro;
 }
 
 // The statistics and draw programs carry a lighter module without the door build's extras.

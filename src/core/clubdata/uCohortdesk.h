@@ -14,6 +14,7 @@
 class QDate;
 class QDateTime;
 class TMemTable;
+class TZIDovaro;
 
 // The club data module: the club's tables on this station, one memory table per club
 // table, loaded from the club server by a query, changed in memory, sent back as a change
@@ -292,6 +293,9 @@ public:
     int AddActivityCalendar(const QString &sClubSeason);
     QString DeleteEventType(int aEventTypeID);
     QString DeleteActivityCalendar(const QString &sClubSeason, int aCalendarActivityID);
+    // Gives the activity aCalID the event type aEventTypeIndex on the server directly; the
+    // module's tables are not touched.
+    void SetEventTypeCalendar(int aCalID, int aEventTypeIndex);
 
     // Attendance confirmations and sheets.
     void GetAttConf(bool bIfSaveMemTable);
@@ -417,6 +421,8 @@ private:
                             const QString &aSeller, int aFrom, int aTo, const QString &aNotes);
     // Raises for an operation that only the door program's build carries.
     static void RequireFullBuild(const QString &aOperation);
+    // The program's club-server client; raises when it is not made yet.
+    static TZIDovaro &Client();
     int CountEnteredTickets() const;
 
     // A ticket of a fund raising, as a sale at the door names it.

@@ -3,6 +3,7 @@
 
 #include "core/clubdata/uCohortdesk.h"
 
+#include "core/clubserver/uZIDovaroClient.h"
 #include "core/settings/BuildProfile.h"
 #include "core/settings/uINIOperation.h"
 #include "platform/Exception.h"
@@ -334,6 +335,12 @@ QString TCohortdesk::DeleteActivityCalendar(const QString &sClubSeason, int aCal
     return DeleteAfterReload(
         TClubTable::Calendar, [&] { GetCalendar(sClubSeason, true); }, u"CalID"_s, aCalendarActivityID,
         u"Ok"_s, u"Activité non trouvée,"_s);
+}
+
+void TCohortdesk::SetEventTypeCalendar(int aCalID, int aEventTypeIndex)
+{
+    RequireFullBuild(u"SetEventTypeCalendar"_s);
+    Client().SetEventTypeCalendar(aCalID, aEventTypeIndex);
 }
 
 // --- Attendance --------------------------------------------------------------------------------

@@ -95,6 +95,7 @@ private slots:
     void deletesByKey();
     void newSeasonAndActivityAreLeftForTheCaller();
     void calendarJoinsTheEventTypes();
+    void eventTypeIsGivenOnTheServer();
     void attendanceSheetIsReplaced_data();
     void attendanceSheetIsReplaced();
     void memberAttendanceListsPastAccountableActivities();
@@ -802,6 +803,21 @@ void tst_CohortdeskCalendar::calendarJoinsTheEventTypes()
         QVERIFY2(calendar.FieldByName(joined)->IsNull(), qPrintable(joined));
 }
 
+void tst_CohortdeskCalendar::eventTypeIsGivenOnTheServer()
+{
+    const QString others =
+        u"SELECT group_concat(CalID || ':' || COALESCE(EventTypeID, '-')) FROM Calendar WHERE "
+        u"CalID <> 44"_s;
+    const QString before = Scalar(others).toString();
+
+    Module().SetEventTypeCalendar(44, 11);
+
+    QCOMPARE(Scalar(u"SELECT EventTypeID FROM Calendar WHERE CalID = 44"_s).toInt(), 11);
+    QCOMPARE(Scalar(others).toString(), before);
+    QVERIFY(Server().Log().Entries(u"ApplyFDDatasetDelta"_s).isEmpty());
+    QCOMPARE(FStation.OpenTables(), QStringList());
+}
+
 void tst_CohortdeskCalendar::attendanceSheetIsReplaced_data()
 {
     QTest::addColumn<QStringList>("entries");
@@ -933,11 +949,14 @@ void tst_CohortdeskCalendar::doorBuildOperations_data()
     QTest::addColumn<TCall>("call");
     QTest::newRow("GetEventType") << TCall([](TCohortdesk &m, TMemTable &) { m.GetEventType(true); });
     QTest::newRow("DeleteEventType") << TCall([](TCohortdesk &m, TMemTable &) { m.DeleteEventType(12); });
+    QTest::newRow("SetEventTypeCalendar")
+        << TCall([](TCohortdesk &m, TMemTable &) { m.SetEventTypeCalendar(44, 11); });
     QTest::newRow("GetAttSheetListPerMembers")
         << TCall([](TCohortdesk &m, TMemTable &t) { m.GetAttSheetListPerMembers(8, t); });
 }
 
-// The statistics and draw programs carry no event type and no per-member attendance.
+// The statistics and draw programs carry no event type and no per-member attendance:
+// nothing reaches the server.
 void tst_CohortdeskCalendar::doorBuildOperations()
 {
     QFETCH(TCall, call);
@@ -946,8 +965,9 @@ void tst_CohortdeskCalendar::doorBuildOperations()
 
     QVERIFY_THROWS_EXCEPTION(Exception, call(Module(), callers));
 
-    QVERIFY(Requests(Server().Log()).isEmpty());
+    QCOMPARE(Server().Log().Count(), 0);
     QCOMPARE(Scalar(u"SELECT COUNT(*) FROM EventType"_s).toInt(), 6);
+    QCOMPARE(Scalar(u"SELECT EventTypeID FROM Calendar WHERE CalID = 44"_s).toInt(), 12);
 }
 
 QTEST_GUILESS_MAIN(tst_CohortdeskCalendar)
