@@ -9,9 +9,8 @@
 #include "core/settings/uINIOperation.h"
 #include "platform/Exception.h"
 #include "platform/memtable/TMemTable.h"
-#include "platform/ui/Prompts.h"
 #include "platform/ui/TScriptedPrompts.h"
-#include "tests/support/TLocalClubServer.h"
+#include "tests/support/TClubDataStation.h"
 #include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
@@ -22,7 +21,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -72,10 +70,7 @@ const QString ActiveMembers =
 
 QStringList Column(TMemTable &aTable, const QString &aField)
 {
-    QStringList values;
-    for (aTable.First(); !aTable.Eof(); aTable.Next())
-        values.append(aTable.FieldByName(aField)->AsString());
-    return values;
+    return TClubDataStation::Column(aTable, aField);
 }
 
 } // namespace
@@ -123,8 +118,8 @@ private slots:
     void refusedAddedBlockLeavesNoRow();
 
 private:
-    TCohortdesk &Module() { return *FModule; }
-    QStringList CacheFiles() const { return QDir(FDataFolder->path()).entryList(QDir::Files); }
+    TCohortdesk &Module() { return FStation.Module(); }
+    QStringList CacheFiles() const { return FStation.CacheFiles(); }
     QSqlDatabase Db() const { return FServer.Database(u"demo"_s); }
     QVariant Scalar(const QString &aSql) const { return TSql::Scalar(Db(), aSql); }
     void AddProspect(int aProspectID, int aMemberID, const QString &aLastName, const QString &aFlags);
@@ -135,38 +130,22 @@ private:
     void PrepareDistribution(int aActive);
     QStringList DistributionRows() const;
 
-    TLocalClubServer FServer;
-    TScriptedPrompts *FPrompts = nullptr;
-    std::unique_ptr<QTemporaryDir> FDataFolder;
-    std::unique_ptr<TZIDovaro> FClient;
-    std::unique_ptr<TCohortdesk> FModule;
+    TClubDataStation FStation;
+    TLocalClubServer &FServer = FStation.Server();
 };
 
 void tst_CohortdeskMembers::initTestCase()
 {
-    SetBuildProfile(TBuildProfile::Full);
     // The event dates a user types are read in the user's form: French here.
     QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
-    FServer.Start(u"demo"_s, u"demo"_s);
+    FStation.Start();
 }
 
 void tst_CohortdeskMembers::init()
 {
-    FServer.Seed(u"demo"_s, u"demo"_s);
-    FServer.Faults().ClearAll();
-    FServer.UseAsDeployment();
-    auto prompts = std::make_unique<TScriptedPrompts>();
-    FPrompts = prompts.get();
-    SetPrompts(std::move(prompts));
-    FDataFolder = std::make_unique<QTemporaryDir>();
-    uINIOperation::DataFolder = FDataFolder->path() + u"/"_s;
-    FClient = std::make_unique<TZIDovaro>();
-    FClient->AssignBaseURL(FServer.BaseAddress());
-    FClient->SetTenant_DBName(u"demo"_s);
-    FClient->PreAuth();
-    ZIDovaro = FClient.get();
-    FModule = std::make_unique<TCohortdesk>();
-    Cohortdesk = FModule.get();
+    FStation.Begin();
+    // These operations name their fund raising; none is the current one here.
+    uINIOperation::CurrentFundRaising.clear();
 
     // Member 12's prospects Caron (contacted and bought) and Bélanger (every flag), with an
     // event each; member 3's prospect Simard with every flag.
@@ -181,13 +160,7 @@ void tst_CohortdeskMembers::init()
 
 void tst_CohortdeskMembers::cleanup()
 {
-    Cohortdesk = nullptr;
-    FModule.reset();
-    ZIDovaro = nullptr;
-    FClient.reset();
-    SetPrompts(nullptr);
-    FPrompts = nullptr;
-    uINIOperation::ResetSettingsValues();
+    FStation.End();
 }
 
 void tst_CohortdeskMembers::AddProspect(int aProspectID, int aMemberID, const QString &aLastName,
@@ -660,7 +633,7 @@ void tst_CohortdeskMembers::prospectActionReset()
     if (refused) {
         QVERIFY_THROWS_EXCEPTION(EConvertError, Module().InitProspectAction(Member, actions));
         QVERIFY(FServer.Log().Entries().isEmpty());
-        QVERIFY(FPrompts->Records().isEmpty());
+        QVERIFY(FStation.Prompts().Records().isEmpty());
     } else {
         Module().InitProspectAction(Member, actions);
         QStringList sent;
@@ -668,7 +641,7 @@ void tst_CohortdeskMembers::prospectActionReset()
             sent.append(u"ExecuteQry | PROSPECT | "_s + statement);
         sent.append(MemberProspects(Member));
         QCOMPARE(SqlSent(FServer.Log()), sent);
-        QCOMPARE(FPrompts->Texts(TPromptKind::Message),
+        QCOMPARE(FStation.Prompts().Texts(TPromptKind::Message),
                  statement.isEmpty() ? QStringList() : QStringList{statement});
         QCOMPARE(Column(*Module().FDMemTableProspect, u"ProsLastName"_s),
                  (QStringList{u"Bélanger"_s, u"Caron"_s}));
