@@ -63,6 +63,10 @@ QList<TClubLoadDef> MakeRegistry()
              u"SELECT * FROM Billets WHERE FundRaisingName = {q} AND BilletNo = {n} AND Vendu = 1"_s),
         Load(u"GetTurnvista"_s, P::Get, T::Turnvista,
              u"SELECT * FROM Turnvista WHERE FundRaisingName = {q}"_s),
+        // The key of one statistics sample the server holds, found by everything the sample says.
+        Load(u"GetTurnvistaSample"_s, P::TempMemTable, T::Turnvista,
+             u"SELECT TV_ID FROM Turnvista WHERE FundRaisingName = {q} AND TimeFrame = {q} AND "
+             u"TotalAtTime = {n} AND IncrementAtTime = {n}"_s),
         Load(u"GetInvalidEntry"_s, P::Get, T::InvalidEntry,
              u"SELECT * FROM InvalidEntry WHERE FundRaisingName = {q}"_s),
         // Committees and their members; donations, volunteer actions and sponsorships. The

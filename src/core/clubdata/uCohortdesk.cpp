@@ -813,7 +813,54 @@ void TCohortdesk::GetTurnvista(const QString &aFRName, bool bIfSaveMemTable)
 
 void TCohortdesk::ApplyUpdateTurnvista()
 {
-    ApplyUpdate(TClubTable::Turnvista);
+    TMemTable &samples = *FDMemTableTurnvista;
+    if (samples.State() == TDataSetState::Edit || samples.State() == TDataSetState::Insert)
+        samples.Post();
+    std::unique_ptr<TMemTable> changes = samples.Delta();
+    // Each sample of a failed send stands for one row of the change log: a new sample with
+    // the same values is still sent.
+    QList<TStatsSample> unconfirmed = FUnconfirmedSamples;
+    // The new samples of the log, sent now or found stored: after a failed send, the server
+    // may hold any of them.
+    QList<TStatsSample> carried;
+    bool storedAlready = false;
+    // Backwards, so that dropping a row leaves the rows still to be seen where they are.
+    for (int recNo = changes->RecordCount(); recNo >= 1; --recNo) {
+        changes->SetRecNo(recNo);
+        if (changes->UpdateStatus() != TUpdateStatus::Inserted)
+            continue;
+        const TStatsSample sample{changes->FieldByName(u"FundRaisingName"_s)->AsString(),
+                                  changes->FieldByName(u"TimeFrame"_s)->AsString(),
+                                  changes->FieldByName(u"TotalAtTime"_s)->AsInteger(),
+                                  changes->FieldByName(u"IncrementAtTime"_s)->AsInteger()};
+        carried.append(sample);
+        if (unconfirmed.removeOne(sample) && SampleOnServer(sample)) {
+            changes->Delete();
+            storedAlready = true;
+        }
+    }
+    const QString applyName = TClubTables::Def(TClubTable::Turnvista).ApplyName;
+    try {
+        if (!storedAlready)
+            Client().ApplyFDMTDelta(applyName, samples);
+        else if (changes->RecordCount() > 0)
+            Client().ApplyFDMTDelta(applyName, *changes);
+    } catch (...) {
+        FUnconfirmedSamples = carried;
+        throw;
+    }
+    samples.CommitUpdates();
+    FUnconfirmedSamples.clear();
+}
+
+bool TCohortdesk::SampleOnServer(const TStatsSample &aSample)
+{
+    TMemTable answer;
+    TempMemTable(u"GetTurnvistaSample"_s,
+                 {aSample.FundRaisingName, aSample.TimeFrame, aSample.TotalAtTime, aSample.IncrementAtTime},
+                 answer);
+    answer.First();
+    return !answer.Eof();
 }
 
 void TCohortdesk::GetInvalidEntry(const QString &aFRName, bool bIfSaveMemTable)

@@ -170,6 +170,9 @@ public:
     void ResetTirage();
     void ResetStatistique();
     void GetTurnvista(const QString &aFRName, bool bIfSaveMemTable);
+    // Sends the samples' changes. A sample that an earlier failed send carried is first
+    // looked for on the server, which may have stored it before the answer was lost: when
+    // the server holds it, it is not sent again.
     void ApplyUpdateTurnvista();
     void GetInvalidEntry(const QString &aFRName, bool bIfSaveMemTable);
 
@@ -437,6 +440,17 @@ private:
     void KeepServerRow(const TSoldTicket &aTicket, const TMemTable &aServerRow);
     // After a send: aServerRow, or the row read from the server when it is nullptr.
     void ReadBackTicket(const TSoldTicket &aTicket, const TMemTable *aServerRow);
+    // A statistics sample, as the server's row of it reads.
+    struct TStatsSample
+    {
+        QString FundRaisingName;
+        QString TimeFrame;
+        int TotalAtTime = 0;
+        int IncrementAtTime = 0;
+        bool operator==(const TStatsSample &) const = default;
+    };
+    // Whether the server holds a row of that sample.
+    bool SampleOnServer(const TStatsSample &aSample);
     void CreateTables();
     void CalcDonationFields(TMemTable &aTable);
     void ComitiesCalendarAfterOpen(TMemTable &aTable);
@@ -444,6 +458,8 @@ private:
     TMemTable *FTables[ClubTableCount] = {};
     // Sales that a failed send of the tickets carried: the server may hold them already.
     QList<TSoldTicket> FUnconfirmedSales;
+    // Samples that a failed send of the statistics carried: the server may hold them already.
+    QList<TStatsSample> FUnconfirmedSamples;
 };
 
 // The program's club data module, made at start-up after ZIDovaro; nullptr before.

@@ -9,6 +9,7 @@
 #include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
 #include "core/startup/uMainServices.h"
+#include "platform/ini/TDeployment.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/ui/TScriptedPrompts.h"
 #include "tests/support/FindControl.h"
@@ -156,6 +157,8 @@ private slots:
     void failedReloadEndsTheBusyDisplay();
     void failedSampleIsShownAndRetried_data();
     void failedSampleIsShownAndRetried();
+    void sampleWhoseSendFailedIsStoredOnce_data();
+    void sampleWhoseSendFailedIsStoredOnce();
     void sampleAfterAServerRestart();
     void sampleWhileTheServerIsDownIsTakenOnceItIsBack();
     void firstIncreaseFollowsTheLastStoredSample_data();
@@ -540,6 +543,65 @@ void TestMainTurnvista::failedSampleIsShownAndRetried()
     status->ensurePolished();
     QCOMPARE(status->palette().color(status->foregroundRole()), QColor(u"gold"_s));
     QCOMPARE(Cohortdesk->FDMemTableTurnvista->ChangeCount(), 0);
+}
+
+void TestMainTurnvista::sampleWhoseSendFailedIsStoredOnce_data()
+{
+    QTest::addColumn<TFault::TKind>("kind");
+    QTest::addColumn<bool>("stored"); // whether the server stored the sample before the station gave up
+    QTest::newRow("answer later than the station waits") << TFault::TKind::Delay << true;
+    QTest::newRow("refused before anything was stored") << TFault::TKind::ServerError << false;
+}
+
+// A sample whose send failed stays in the window's change log and goes with the next
+// sample: the server that stored it already does not receive it a second time.
+void TestMainTurnvista::sampleWhoseSendFailedIsStoredOnce()
+{
+    QFETCH(TFault::TKind, kind);
+    QFETCH(bool, stored);
+    OpenWindow();
+    Click(u"butStop"_s);
+    TDeploymentValues impatient = FStation->Server().Deployment();
+    impatient.RequestTimeoutMs = 300;
+    TDeployment::SetValues(impatient);
+    FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {kind, 1500, 1});
+    FNow = QTime(18, 0);
+    Click(u"butStart"_s);
+    QVERIFY2(Text(u"lblStatus"_s).startsWith(u"Status: Échantillon de 18:00 non enregistré : "_s),
+             qPrintable(Text(u"lblStatus"_s)));
+    QTRY_COMPARE_WITH_TIMEOUT(StoredSamples().size(), stored ? 1 : 0, 5000);
+    FStation->Server().UseAsDeployment();
+
+    FStation->Admit(TDemoClub::FundRaising, 25);
+    FNow = QTime(18, 10);
+    FWindow->tmrSnapshotTimer();
+
+    // The server was asked for the failed sample by all its values, the fund raising quoted.
+    QStringList loads;
+    for (const TLoggedRequest &load : FStation->Server().Log().Entries(u"GetFDDataset"_s))
+        loads.append(load.Parameters.value(u"sqlQry"_s).toString());
+    QVERIFY(
+        loads.contains(u"SELECT TV_ID FROM Turnvista WHERE FundRaisingName = 'Souper d''automne 2025' AND "
+                       u"TimeFrame = '18:00' AND TotalAtTime = 10 AND IncrementAtTime = 10"_s));
+    const TLoggedRequest sent = LastChangeSet();
+    QCOMPARE(sent.Status, 204);
+    QStringList sentTimes;
+    for (const TLoggedChangeRow &row : sent.ChangeRows)
+        sentTimes.append(row.Current.value(u"TimeFrame"_s).toString());
+    sentTimes.sort();
+    QCOMPARE(sentTimes, stored ? QStringList{u"18:10"_s} : (QStringList{u"18:00"_s, u"18:10"_s}));
+
+    const QList<TStoredSample> samples = StoredSamples();
+    QCOMPARE(samples, (QList<TStoredSample>{{u"18:00"_s, 10, 10}, {u"18:10"_s, 25, 15}}));
+    int increases = 0;
+    for (const TStoredSample &sample : samples)
+        increases += sample.Increment;
+    QCOMPARE(increases, samples.last().Total);
+    QCOMPARE(Cohortdesk->FDMemTableTurnvista->ChangeCount(), 0);
+    QCOMPARE(Find<QListView>(u"ListView_BilletsList"_s)->model()->rowCount(), 2);
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: Démarré manuellement"_s);
+    QCOMPARE(Text(u"lblLastSnap"_s), u"Dernier échantillon 18:10"_s);
+    QVERIFY(FStation->Prompts().Records().isEmpty());
 }
 
 // The server restarted under the open window has forgotten the station's token: the next
