@@ -14,24 +14,12 @@ QString TClubCacheFiles::PathOf(const QString &aName)
     return QDir(uINIOperation::DataFolder).filePath(aName);
 }
 
-QStringList TClubCacheFiles::Copies(const QString &aName)
-{
-    QStringList copies;
-    const QDir folder(uINIOperation::DataFolder);
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
-        if (entry.compare(aName, Qt::CaseInsensitive) == 0)
-            copies.append(folder.filePath(entry));
-    }
-    return copies;
-}
-
 QString TClubCacheFiles::Find(const QString &aName)
 {
     const QString canonical = PathOf(aName);
     if (QFile::exists(canonical))
         return canonical;
-    const QStringList copies = Copies(aName);
+    const QStringList copies = uINIOperation::DataFolderCopies(aName);
     return copies.isEmpty() ? QString() : copies.first();
 }
 
@@ -39,7 +27,7 @@ void TClubCacheFiles::Save(TMemTable &aTable, const QString &aName)
 {
     const QString canonical = PathOf(aName);
     aTable.SaveToFile(canonical, TStorageFormat::Binary);
-    for (const QString &copy : Copies(aName)) {
+    for (const QString &copy : uINIOperation::DataFolderCopies(aName)) {
         if (copy != canonical && !QFile::remove(copy))
             throw EInOutError(u"Impossible de supprimer le fichier %1"_s.arg(copy));
     }

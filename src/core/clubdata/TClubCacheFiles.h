@@ -22,7 +22,4 @@ public:
     // Loads aTable from the file when one exists and returns true; otherwise returns false
     // and leaves the table as it is. An unreadable file raises EDatasetStorage.
     static bool Load(TMemTable &aTable, const QString &aName);
-
-private:
-    static QStringList Copies(const QString &aName);
 };

@@ -398,24 +398,13 @@ QStringList FolderFiles(const QDir &aFolder)
     return aFolder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
 }
 
-// Every copy of aName in aFolder, the one of exactly that name first.
-QStringList Copies(const QDir &aFolder, const QStringList &aFiles, const QString &aName)
-{
-    QStringList copies;
-    if (aFiles.contains(aName))
-        copies.append(aFolder.filePath(aName));
-    for (const QString &file : aFiles) {
-        if (file != aName && file.compare(aName, Qt::CaseInsensitive) == 0)
-            copies.append(aFolder.filePath(file));
-    }
-    return copies;
-}
-
 void RemoveCopies(TDeletion &aDeletion, const QString &aFolder, const QString &aName)
 {
-    const QDir folder(aFolder);
-    for (const QString &path : Copies(folder, FolderFiles(folder), aName))
-        aDeletion.Remove(path);
+    // A folder of that name is not the program's file: the reset leaves it alone.
+    for (const QString &path : FileCopies(aFolder, aName)) {
+        if (!QFileInfo(path).isDir())
+            aDeletion.Remove(path);
+    }
 }
 
 // The file-name wildcards of a mask: "*" any run, "?" one character, the rest literal.
@@ -502,6 +491,25 @@ const QStringList &CachedTableNames()
 }
 
 } // namespace
+
+QStringList FileCopies(const QString &aFolder, const QString &aName)
+{
+    const QDir folder(aFolder);
+    const QStringList files = FolderFiles(folder);
+    QStringList copies;
+    if (files.contains(aName) || QFileInfo::exists(folder.filePath(aName)))
+        copies.append(folder.filePath(aName));
+    for (const QString &file : files) {
+        if (file != aName && file.compare(aName, Qt::CaseInsensitive) == 0)
+            copies.append(folder.filePath(file));
+    }
+    return copies;
+}
+
+QStringList DataFolderCopies(const QString &aName)
+{
+    return FileCopies(DataFolder, aName);
+}
 
 QString DeleteSettingsFiles()
 {

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // Program-wide settings values of the running program and the routines that move them to
 // and from its per-user settings file. One copy per process, used by the user-interface
@@ -89,6 +90,15 @@ void ResetSettingsValues();
 QString StoredDateFormat();
 // aFormat with a two-digit year ("yy") widened to four ("yyyy"); quoted text is left alone.
 QString FourDigitYearFormat(const QString &aFormat);
+
+// The files of a folder are matched by name without regard to letter case, as the club's
+// stations always did. Every file of aFolder (hidden and system ones too) whose name is
+// aName in any letter case, by name; first the path of exactly that name, whenever anything
+// stands there (a folder in its place is one, so that a caller sees it). Empty when there
+// is none.
+QStringList FileCopies(const QString &aFolder, const QString &aName);
+// The same in DataFolder.
+QStringList DataFolderCopies(const QString &aName);
 
 // The local data reset: removes what the program keeps in its data folder so that the next
 // start begins unbound (no settings file) and without cached tables; the connection list

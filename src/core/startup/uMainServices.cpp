@@ -24,27 +24,11 @@ namespace {
 
 bool Terminating = false;
 
-// Files of the data folder are matched without regard to letter case: every
-// copy of aName there, the canonical one first.
-QStringList DataFolderCopies(const QString &aName)
-{
-    QStringList paths;
-    const QDir folder(ini::DataFolder);
-    if (QFileInfo::exists(folder.filePath(aName)))
-        paths.append(folder.filePath(aName));
-    const QStringList entries = folder.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &entry : entries) {
-        if (entry != aName && entry.compare(aName, Qt::CaseInsensitive) == 0)
-            paths.append(folder.filePath(entry));
-    }
-    return paths;
-}
-
 // Deletes every copy of aName in the data folder; true when none is left.
 bool DeleteDataFile(const QString &aName, QString &aError)
 {
     bool gone = true;
-    for (const QString &path : DataFolderCopies(aName)) {
+    for (const QString &path : ini::DataFolderCopies(aName)) {
         QFile file(path);
         if (!file.remove() && file.exists()) {
             gone = false;
@@ -71,7 +55,7 @@ bool InitClubConnection(QWidget *aMainWindow, QLabel *aVersionLabel)
     QVMngt->AssignBaseURL(DefaultServerAddress());
     ZIDovaro->AssignBaseURL(DefaultServerAddress());
 
-    const QStringList settingsFiles = DataFolderCopies(ini::IniFileName);
+    const QStringList settingsFiles = ini::DataFolderCopies(ini::IniFileName);
     const QString settingsFault =
         settingsFiles.isEmpty() ? QString() : ini::SettingsFileFault(settingsFiles.first());
     if (!settingsFault.isEmpty()) {
