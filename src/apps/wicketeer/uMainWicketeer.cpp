@@ -348,7 +348,8 @@ void TMainForm::ValidateTicket(int aBilletNo)
         // Entered at another door, or here, after the last reload: its time and door come
         // with the ticket read again alone, and the server's presence count with them.
         holder = FetchTicket(aBilletNo);
-        ShowPresenceCount(Cohortdesk->GetNbEntry(0));
+        if (!econo)
+            ShowPresenceCount(Cohortdesk->GetNbEntry(0));
         // The network layer sends a scan again by itself when its connection breaks before
         // the answer; the resend then finds the entry this very scan recorded. An admission
         // of the same ticket in the same second cannot be told apart from it: it counts as
@@ -590,15 +591,13 @@ void TMainForm::EraseTicketEntry(int aBilletNo)
     const int recNo = tickets.RecNo();
     {
         const auto restore = BeginTicketRequest();
-        const bool econo = EconoBandwidth();
-        const int count = Cohortdesk->EraseEntry(aBilletNo, econo);
-        if (!econo)
-            ShowPresenceCount(count);
+        // The erased row is white already. The count shown is the server's, of every door,
+        // so the module is not asked to count the loaded rows too; the other stations'
+        // changes come with the next reload, the operator's or a mode switch's.
+        Cohortdesk->EraseEntry(aBilletNo, /*aEconoBandwidth=*/true);
+        if (!EconoBandwidth())
+            ShowPresenceCount(Cohortdesk->GetNbEntry(0));
     }
-    // The erased row is white already; the count of every door's entries comes from the
-    // server. The other stations' changes come with the next reload, the operator's or a
-    // mode switch's.
-    ShowPresenceCount(Cohortdesk->GetNbEntry(0));
     if (recNo > 0 && recNo <= tickets.RecordCount()) {
         tickets.SetRecNo(recNo);
         SelectCurrentTicket();
