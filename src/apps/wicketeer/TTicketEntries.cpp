@@ -1,5 +1,6 @@
 #include "apps/wicketeer/TTicketEntries.h"
 
+#include "core/clubdata/TClubClock.h"
 #include "core/clubdata/TClubSql.h"
 #include "platform/memtable/TMemTable.h"
 
@@ -31,9 +32,7 @@ void TTicketEntries::WriteAdmission(TMemTable &aBillets, int aBilletNo, int aDoo
                                     const QDateTime &aAnswered)
 {
     // The club server keeps entry times in whole seconds.
-    const QDateTime second(aAnswered.date(), QTime(aAnswered.time().hour(), aAnswered.time().minute(),
-                                                   aAnswered.time().second()));
-    Write(aBillets, aBilletNo, aDoorID, second);
+    Write(aBillets, aBilletNo, aDoorID, TClubClock::ToTheSecond(aAnswered));
 }
 
 void TTicketEntries::CopyEntry(TMemTable &aFetched, TMemTable &aBillets, int aBilletNo)

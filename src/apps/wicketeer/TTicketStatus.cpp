@@ -1,5 +1,6 @@
 #include "apps/wicketeer/TTicketStatus.h"
 
+#include "core/clubdata/TClubClock.h"
 #include "core/startup/uMainServices.h"
 
 using namespace Qt::StringLiterals;
@@ -32,9 +33,7 @@ bool TTicketStatus::IsOwnEntry(const std::optional<TTicketHolder> &aHolder, int 
 {
     if (!aHolder || !aHolder->EnteredAt.isValid() || aHolder->DoorID != QString::number(aDoorID))
         return false;
-    const QDateTime sentSecond(aSent.date(),
-                               QTime(aSent.time().hour(), aSent.time().minute(), aSent.time().second()));
-    return aHolder->EnteredAt >= sentSecond && aHolder->EnteredAt <= aAnswered;
+    return aHolder->EnteredAt >= TClubClock::ToTheSecond(aSent) && aHolder->EnteredAt <= aAnswered;
 }
 
 TTicketDisplay TTicketStatus::Display(int aCode, int aTicketNo, const std::optional<TTicketHolder> &aHolder)

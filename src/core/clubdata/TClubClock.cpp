@@ -1,9 +1,13 @@
 #include "core/clubdata/TClubClock.h"
 
+QDateTime TClubClock::ToTheSecond(const QDateTime &aMoment)
+{
+    return aMoment.addMSecs(-aMoment.time().msec());
+}
+
 QDateTime TClubClock::NowToTheSecond()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    return now.addMSecs(-now.time().msec());
+    return ToTheSecond(QDateTime::currentDateTime());
 }
 
 QTime TClubClock::TimeOfDayToTheSecond()

@@ -8,6 +8,7 @@
 class TClubClock
 {
 public:
+    static QDateTime ToTheSecond(const QDateTime &aMoment);
     static QDateTime NowToTheSecond();
     static QTime TimeOfDayToTheSecond();
 };

@@ -748,6 +748,17 @@ int TCohortdesk::EraseEntry(int aBilletNo, bool aEconoBandwidth)
     return aEconoBandwidth ? 0 : CountEnteredTickets();
 }
 
+TCohortdesk::TTicketPrices TCohortdesk::TicketPrices(const QString &aFundRaisingName) const
+{
+    TTicketPrices prices;
+    TMemTable &fundRaisings = *FDMemTableFundRaising;
+    if (fundRaisings.Active() && fundRaisings.Locate(u"FundRaisingName"_s, aFundRaisingName)) {
+        prices.WithTaxes = fundRaisings.FieldByName(u"TicketPrize"_s)->AsInteger();
+        prices.WithoutTaxes = fundRaisings.FieldByName(u"TicketPrizeWoTaxes"_s)->AsFloat();
+    }
+    return prices;
+}
+
 int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCompagnie,
                                 const QString &aTelephone, const QString &aEmail, const QString &aVendeur)
 {
@@ -761,12 +772,7 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
             // Left closed: the prices stay 0, and the next sale tries the load again.
         }
     }
-    int priceWithTaxes = 0;
-    double priceWithoutTaxes = 0;
-    if (FDMemTableFundRaising->Active() && FDMemTableFundRaising->Locate(u"FundRaisingName"_s, fundRaising)) {
-        priceWithTaxes = FDMemTableFundRaising->FieldByName(u"TicketPrize"_s)->AsInteger();
-        priceWithoutTaxes = FDMemTableFundRaising->FieldByName(u"TicketPrizeWoTaxes"_s)->AsFloat();
-    }
+    const TTicketPrices prices = TicketPrices(fundRaising);
 
     TMemTable &tickets = *FDMemTableBillets;
     tickets.Append();
@@ -782,8 +788,8 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
     tickets.FieldByName(u"TalonRemis"_s)->SetAsBoolean(true);
     tickets.FieldByName(u"TalonRemisDate"_s)->SetAsDateTime(TClubClock::NowToTheSecond());
     tickets.FieldByName(u"PaiementRecuNote"_s)->SetAsString(u"Vente à la porte"_s);
-    tickets.FieldByName(u"PrixAvecTx"_s)->SetAsInteger(priceWithTaxes);
-    tickets.FieldByName(u"PrixSansTx"_s)->SetAsFloat(priceWithoutTaxes);
+    tickets.FieldByName(u"PrixAvecTx"_s)->SetAsInteger(int(prices.WithTaxes));
+    tickets.FieldByName(u"PrixSansTx"_s)->SetAsFloat(prices.WithoutTaxes);
     tickets.FieldByName(u"DoorId"_s)->SetAsInteger(uINIOperation::DoorID);
     // The time of day alone, as the door has always recorded a sale's entry.
     tickets.FieldByName(u"DoorTime"_s)->SetAsVariant(TClubClock::TimeOfDayToTheSecond());

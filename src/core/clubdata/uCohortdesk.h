@@ -427,6 +427,14 @@ private:
     // The program's club-server client; raises when it is not made yet.
     static TZIDovaro &Client();
     int CountEnteredTickets() const;
+    // A fund raising's ticket prices, with and without taxes, from the loaded fund raisings;
+    // 0 and 0 when it is not loaded.
+    struct TTicketPrices
+    {
+        double WithTaxes = 0;
+        double WithoutTaxes = 0;
+    };
+    TTicketPrices TicketPrices(const QString &aFundRaisingName) const;
 
     // A ticket of a fund raising, as a sale at the door names it.
     struct TSoldTicket

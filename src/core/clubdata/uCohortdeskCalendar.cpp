@@ -1,6 +1,7 @@
 // The club data module's stub receptions, payment receptions and deposits; club seasons,
 // event types and the calendar; attendance confirmations and sheets.
 
+#include "core/clubdata/TClubClock.h"
 #include "core/clubdata/uCohortdesk.h"
 
 #include "core/clubserver/uZIDovaroClient.h"
@@ -16,12 +17,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Dates reach the tables as date values, never as text read back with the user's locale;
-// whole seconds, as the club's tables keep them.
-QDateTime ToTheSecond(const QDateTime &aValue)
-{
-    return aValue.addMSecs(-aValue.time().msec());
-}
-
+// whole seconds, as the club's tables keep them (TClubClock).
 QDateTime Today()
 {
     return QDateTime(QDate::currentDate(), QTime(0, 0));
@@ -136,7 +132,7 @@ int TCohortdesk::AddNewStubReception(int aMemberID, const QString &aFundRaisingN
     AddAfterReload(
         TClubTable::StubReception, [&] { GetStubReception(aFundRaisingName, true); },
         [&](TMemTable &aStubs) {
-            aStubs.FieldByName(u"DateStub"_s)->SetAsDateTime(ToTheSecond(aDate));
+            aStubs.FieldByName(u"DateStub"_s)->SetAsDateTime(TClubClock::ToTheSecond(aDate));
             aStubs.FieldByName(u"FundRaisingName"_s)->SetAsString(aFundRaisingName);
             aStubs.FieldByName(u"Notes"_s)->SetAsString(aNoteStub);
             aStubs.FieldByName(u"MemberID"_s)->SetAsInteger(aMemberID);
@@ -189,7 +185,7 @@ int TCohortdesk::AddNewPaymentReception(int aMemberID, const QString &aMemberNam
             aPayments.FieldByName(u"MemberID"_s)->SetAsInteger(aMemberID);
             aPayments.FieldByName(u"Vendeur"_s)->SetAsString(aMemberName);
             aPayments.FieldByName(u"FundRaisingName"_s)->SetAsString(aFundRaising);
-            aPayments.FieldByName(u"PaimentDate"_s)->SetAsDateTime(ToTheSecond(aDate));
+            aPayments.FieldByName(u"PaimentDate"_s)->SetAsDateTime(TClubClock::ToTheSecond(aDate));
             SetPayment(aPayments, aNote, aTicketPaid, aCash, aCheck, aTPV, aDirect, aPaypal, aAutres, aTotal);
         });
     return 0;
@@ -216,7 +212,7 @@ int TCohortdesk::AddNewDeposit(const QString &aFundRaisingName, const QString &a
     TMemTable &deposits = *FDMemTableDeposit;
     deposits.Append();
     deposits.FieldByName(u"FundRaisingName"_s)->SetAsString(aFundRaisingName);
-    deposits.FieldByName(u"Date"_s)->SetAsDateTime(ToTheSecond(aDate));
+    deposits.FieldByName(u"Date"_s)->SetAsDateTime(TClubClock::ToTheSecond(aDate));
     deposits.FieldByName(u"Argent"_s)->SetAsInteger(aAmount);
     deposits.FieldByName(u"Check"_s)->SetAsInteger(aCheck);
     deposits.FieldByName(u"TPV"_s)->SetAsInteger(aTPV);

@@ -32,30 +32,6 @@ QSet<int> MemberIDs(TMemTable &aMembers)
     return ids;
 }
 
-TZIDovaro &ClubClient()
-{
-    if (!ZIDovaro)
-        throw Exception(u"The club-server client is not created"_s);
-    return *ZIDovaro;
-}
-
-// A fund raising's ticket prices, with and without taxes; 0 and 0 when it is not loaded.
-struct TTicketPrices
-{
-    double WithTaxes = 0;
-    double WithoutTaxes = 0;
-};
-
-TTicketPrices PricesOf(TMemTable &aFundRaisings, const QString &aFundRaisingName)
-{
-    TTicketPrices prices;
-    if (aFundRaisings.Locate(u"FundRaisingName"_s, aFundRaisingName)) {
-        prices.WithTaxes = aFundRaisings.FieldByName(u"TicketPrize"_s)->AsInteger();
-        prices.WithoutTaxes = aFundRaisings.FieldByName(u"TicketPrizeWoTaxes"_s)->AsFloat();
-    }
-    return prices;
-}
-
 int MemberIDOf(TMemTable &aMembers, const QString &aName)
 {
     return aMembers.Locate(u"NomComplet"_s, aName) ? aMembers.FieldByName(u"MemberID"_s)->AsInteger() : -1;
@@ -210,7 +186,7 @@ void TCohortdesk::InitMemTablesRoles()
 
 void TCohortdesk::SetRolesMembers(const QString &aMembers, int aRoleIndex)
 {
-    ClubClient().SetRoleMembers(aMembers, aRoleIndex);
+    Client().SetRoleMembers(aMembers, aRoleIndex);
 }
 
 // --- Prospects ----------------------------------------------------------------------------
@@ -393,7 +369,7 @@ void TCohortdesk::AppendDistribution(const QString &aFundRaisingName, const QStr
 
 int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStartingNumber, int aQtyPerMember)
 {
-    const TTicketPrices prices = PricesOf(*FDMemTableFundRaising, aFundRaisingName);
+    const TTicketPrices prices = TicketPrices(aFundRaisingName);
     TMemTable &members = *FDMemTableMembers;
     int next = aStartingNumber;
     for (members.First(); !members.Eof(); members.Next()) {
@@ -402,8 +378,8 @@ int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStart
         AppendDistribution(aFundRaisingName, u"Distribution"_s, memberID, seller, next,
                            next + aQtyPerMember - 1, QString());
         try {
-            ClubClient().Distrib_AddTicket(aFundRaisingName, seller, memberID, next, aQtyPerMember,
-                                           prices.WithTaxes, prices.WithoutTaxes);
+            Client().Distrib_AddTicket(aFundRaisingName, seller, memberID, next, aQtyPerMember,
+                                       prices.WithTaxes, prices.WithoutTaxes);
         } catch (const std::exception &error) {
             // The blocks before this one exist on the server: their rows go out, so that the
             // log tells what was created; this one was not.
@@ -428,13 +404,13 @@ int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStart
 int TCohortdesk::AddNewDistribution(const QString &aFundRaisingName, const QString &aVendorName,
                                     const QString &aNoteDistrib, int aStartingNumber, int aQtyPerMember)
 {
-    const TTicketPrices prices = PricesOf(*FDMemTableFundRaising, aFundRaisingName);
+    const TTicketPrices prices = TicketPrices(aFundRaisingName);
     const int memberID = MemberIDOf(*FDMemTableMembers, aVendorName);
     AppendDistribution(aFundRaisingName, u"Ajout"_s, memberID, aVendorName, aStartingNumber,
                        aStartingNumber + aQtyPerMember - 1, aNoteDistrib);
     try {
-        ClubClient().Distrib_AddTicket(aFundRaisingName, aVendorName, memberID, aStartingNumber,
-                                       aQtyPerMember, prices.WithTaxes, prices.WithoutTaxes);
+        Client().Distrib_AddTicket(aFundRaisingName, aVendorName, memberID, aStartingNumber, aQtyPerMember,
+                                   prices.WithTaxes, prices.WithoutTaxes);
     } catch (...) {
         // Left pending, the row would go out with the next movement for tickets never made.
         FDMemTableDistributionList->Cancel();
@@ -451,7 +427,7 @@ int TCohortdesk::ReturnDistributionList(const QString &aFundRaisingName, const Q
     AppendDistribution(aFundRaisingName, u"Retour"_s, memberID, aMemberName, aNoTicketStart, aNoTicketEnd,
                        aNoteDistrib);
     try {
-        ClubClient().Distrib_DeleteTicket(aFundRaisingName, aNoTicketStart, aNoTicketEnd);
+        Client().Distrib_DeleteTicket(aFundRaisingName, aNoTicketStart, aNoTicketEnd);
     } catch (...) {
         FDMemTableDistributionList->Cancel();
         throw;

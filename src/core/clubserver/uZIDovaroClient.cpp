@@ -288,13 +288,10 @@ int TZIDovaro::GetNBEntry(const QString &aFundRaisingName, int aDoorID)
 
 QString TZIDovaro::ConnectionManagerListPath()
 {
-    const QDir Folder(uINIOperation::DataFolder);
-    const QString Canonical = Folder.filePath(ConnectionListFileName);
-    if (QFileInfo::exists(Canonical))
-        return Canonical;
-    // Name filters match without regard to letter case.
-    const QStringList Others = Folder.entryList({ConnectionListFileName}, QDir::Files | QDir::Hidden);
-    return Others.isEmpty() ? Canonical : Folder.filePath(Others.first());
+    // The name in any letter case, the exact one first.
+    const QStringList Copies = uINIOperation::DataFolderCopies(ConnectionListFileName);
+    return Copies.isEmpty() ? QDir(uINIOperation::DataFolder).filePath(ConnectionListFileName)
+                            : Copies.first();
 }
 
 void TZIDovaro::LoadConnectionManagerList()
@@ -510,12 +507,19 @@ QString TZIDovaro::GetLastVersionReleased(const QString &aOSUsed)
         if (!IsFullBuild())
             return QString();
         // A server may echo what it was sent: the held secrets never reach the screen.
-        QString Message = Error.Message();
-        for (const QString &Secret :
-             {JwtToken, TDeployment::Values().ConnectionPassword, uINIOperation::Password})
-            if (!Secret.isEmpty())
-                Message.replace(Secret, u"***"_s);
-        Prompts().ShowMessage(ErrorClassName(Error) + u" Srv error raised, message : "_s + Message);
+        const auto Masked = [this](QString aText) {
+            for (const QString &Secret :
+                 {JwtToken, TDeployment::Values().ConnectionPassword, uINIOperation::Password})
+                if (!Secret.isEmpty())
+                    aText.replace(Secret, u"***"_s);
+            return aText;
+        };
+        Prompts().ShowMessage(ErrorClassName(Error) + u" Srv error raised, message : "_s +
+                              Masked(Error.Message()));
+        // The same error goes on to the caller, whose error display shows it too: masked as
+        // well. Only the server's own words can carry a secret; our messages never do.
+        if (const auto *Server = dynamic_cast<const EServerError *>(&Error))
+            throw EServerError(Server->Status(), Server->Code(), Masked(Server->ServerMessage()));
         throw;
     }
 }

@@ -512,10 +512,17 @@ void tst_ZIDovaroAdmin::releaseFailureShowsNoSecret()
                                      u"mots de passe Secret-du-membre et "_s + Connection + u" refusés"_s);
              }});
 
-    QVERIFY_THROWS_EXCEPTION(EServerError, Client().GetLastVersionReleased(u"WIN"_s));
+    QString Raised;
+    try {
+        Client().GetLastVersionReleased(u"WIN"_s);
+    } catch (const EServerError &Error) {
+        Raised = Error.Message();
+    }
 
     const QString Shown = FPrompts->Texts(TPromptKind::Message).value(0);
     QCOMPARE(Shown, u"EServerError Srv error raised, message : mots de passe *** et *** refusés"_s);
+    // The caller's error display shows the raised error: it is masked too.
+    QCOMPARE(Raised, u"mots de passe *** et *** refusés"_s);
 }
 
 void tst_ZIDovaroAdmin::seasonAndFundRaisingTakeTheirOwnRows()
