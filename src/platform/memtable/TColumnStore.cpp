@@ -41,12 +41,6 @@ void TColumnStore::Reset(const QList<int> &aMetaTypes)
     FCapacity = 0;
 }
 
-void TColumnStore::Reserve(size_t aRows)
-{
-    if (aRows > FCapacity)
-        Grow(aRows);
-}
-
 void TColumnStore::Trim()
 {
     if (FCapacity * 2 <= FSlots * 3)

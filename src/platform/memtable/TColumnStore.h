@@ -21,12 +21,10 @@ class TColumnStore
 public:
     // One column per field, keeping values of aMetaTypes[i] (UnknownType keeps nothing typed).
     void Reset(const QList<int> &aMetaTypes);
-    void Reserve(size_t aRows);
     // Gives back the room of the slots not used when more than a third of it is empty (after
     // a load, which grew the columns by doubling).
     void Trim();
     int ColumnCount() const { return int(FColumns.size()); }
-    quint32 SlotCount() const { return quint32(FSlots); }
     quint32 AddSlot()
     {
         if (FSlots == FCapacity)
@@ -34,7 +32,6 @@ public:
         return quint32(FSlots++);
     }
 
-    bool IsNull(quint32 aSlot, int aColumn) const { return FColumns[size_t(aColumn)].States[aSlot] == KNull; }
     QVariant Value(quint32 aSlot, int aColumn) const;
     void SetValue(quint32 aSlot, int aColumn, const QVariant &aValue);
     TCellView Cell(quint32 aSlot, int aColumn) const;
@@ -62,10 +59,6 @@ public:
     void CopyCell(quint32 aFromSlot, quint32 aToSlot, int aColumn);
 
     // Reads of a dataset writer: a value of the column's own type, in place.
-    bool IsTyped(quint32 aSlot, int aColumn) const
-    {
-        return FColumns[size_t(aColumn)].States[aSlot] == KTyped;
-    }
     quint64 RawCell(quint32 aSlot, int aColumn) const { return FColumns[size_t(aColumn)].Cells[aSlot]; }
     QStringView Text(quint32 aSlot, int aColumn) const
     {

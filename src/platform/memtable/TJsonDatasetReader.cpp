@@ -675,6 +675,10 @@ private:
             FNextColumn = column + 1;
             TColumn &target = FColumns[size_t(column)];
             const TFieldType type = target.Def.DataType;
+            // The shortcut to the column's last text holds only while that text is the last
+            // value written to the column: a member given twice in a row may overwrite it.
+            if (target.LastSlot == slot)
+                target.LastRaw = {};
             if (FCursor.Peek() == '"') {
                 if (TFieldValue::IsText(type)) {
                     QByteArrayView text;
@@ -688,7 +692,8 @@ private:
                     target.LastSlot = slot;
                     if (!textEscaped && !TFieldValue::IsSingleByteText(type)) {
                         // Decoded straight into the column's buffer.
-                        QChar *out = reinterpret_cast<QChar *>(store.BeginText(column, text.size()));
+                        QChar *out = reinterpret_cast<QChar *>(
+                            store.BeginText(column, FUtf8.requiredSpace(text.size())));
                         const qsizetype length = text.isEmpty() ? 0 : FUtf8.appendToBuffer(out, text) - out;
                         store.EndText(slot, column, length);
                         continue;

@@ -92,6 +92,7 @@ private slots:
     void changeSetReloadsWithItsStates();
     void binaryFileDecodesByHandFromItsLayout();
     void minimalJsonWithoutColumnsLoads();
+    void memberGivenTwiceInARowLeavesTheNextRowsText();
     void jsonRowStatesGiveAPendingLog();
     void formatByExtensionOnSaveAndContentOnLoad();
     void savedFilesAreForTheirOwnerOnly();
@@ -342,6 +343,24 @@ void tst_DatasetStorage::minimalJsonWithoutColumnsLoads()
     QVERIFY(table.FieldByName(QStringLiteral("Txt"))->IsNull());
     QCOMPARE(table.FieldByName(QStringLiteral("Mixed"))->AsString(), QStringLiteral("3"));
     QCOMPARE(table.ChangeCount(), 0);
+}
+
+void tst_DatasetStorage::memberGivenTwiceInARowLeavesTheNextRowsText()
+{
+    // The reader shares a text repeated down a column; a row naming a member twice must not
+    // hand its second value to the next row's equal text.
+    const QByteArray json =
+        R"({"FDBS":{"Version":15,"Manager":{"TableList":[{"class":"Table","Name":"T",
+        "ColumnList":[{"class":"Column","Name":"Nom","DataType":"WideString","Size":20}],
+        "RowList":[{"Original":{"Nom":"Alice","Nom":null}},{"Original":{"Nom":"Alice"}},
+                   {"Original":{"Nom":"Alice","Nom":"Bruno"}},{"Original":{"Nom":"Alice"}}]}]}}})";
+    TMemTable table;
+    table.LoadFromBytes(json);
+    QCOMPARE(table.RecordCount(), 4);
+    table.SetRecNo(2);
+    QCOMPARE(table.FieldByName(QStringLiteral("Nom"))->AsString(), QStringLiteral("Alice"));
+    table.SetRecNo(4);
+    QCOMPARE(table.FieldByName(QStringLiteral("Nom"))->AsString(), QStringLiteral("Alice"));
 }
 
 void tst_DatasetStorage::jsonRowStatesGiveAPendingLog()
