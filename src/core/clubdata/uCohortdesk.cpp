@@ -155,6 +155,66 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable)
     table.CommitUpdates();
 }
 
+TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, const QStringList &aKeyFields,
+                                                           const QString &aLookup)
+{
+    TMemTable &table = Table(aTable);
+    const auto keyOf = [&](const TMemTable &aRows) {
+        QVariantList key;
+        for (const QString &field : aKeyFields)
+            key.append(aRows.FieldByName(field)->AsVariant());
+        return key;
+    };
+    // A row being posted now was never sent, whatever an earlier row with its key became.
+    std::optional<QVariantList> posting;
+    if (table.State() == TDataSetState::Insert)
+        posting = keyOf(table);
+    if (table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert)
+        table.Post();
+    std::unique_ptr<TMemTable> changes = table.Delta();
+    // Each key of a failed send stands for one row of the log: a new row with the same values
+    // is still sent.
+    QList<QVariantList> unconfirmed = FUnconfirmedInserts.value(int(aTable));
+    // The inserted rows of the log, sent now or found stored: after a failed send, the
+    // server may hold any of them.
+    QList<QVariantList> inserted;
+    TInsertsSent result;
+    // Backwards, so that dropping a row leaves the rows still to be seen where they are.
+    for (int recNo = changes->RecordCount(); recNo >= 1; --recNo) {
+        changes->SetRecNo(recNo);
+        if (changes->UpdateStatus() != TUpdateStatus::Inserted)
+            continue;
+        const QVariantList key = keyOf(*changes);
+        inserted.prepend(key);
+        if (posting && key == *posting) {
+            posting.reset();
+        } else if (unconfirmed.removeOne(key)) {
+            auto stored = std::make_unique<TMemTable>();
+            TempMemTable(aLookup, key, *stored);
+            stored->First();
+            if (!stored->Eof()) {
+                result.Stored.emplace_back(key, std::move(stored));
+                changes->Delete();
+                continue;
+            }
+        }
+        result.Sent.prepend(key);
+    }
+    const QString applyName = TClubTables::Def(aTable).ApplyName;
+    try {
+        if (result.Stored.empty())
+            Client().ApplyFDMTDelta(applyName, table);
+        else if (changes->RecordCount() > 0)
+            Client().ApplyFDMTDelta(applyName, *changes);
+    } catch (...) {
+        FUnconfirmedInserts.insert(int(aTable), inserted);
+        throw;
+    }
+    table.CommitUpdates();
+    FUnconfirmedInserts.remove(int(aTable));
+    return result;
+}
+
 void TCohortdesk::CancelUpdate(TClubTable aTable)
 {
     TMemTable &table = Table(aTable);
@@ -459,52 +519,15 @@ void TCohortdesk::GetBilletsSQLMemTable(const QString &aSQL, TMemTable &aMemTabl
 
 void TCohortdesk::ApplyUpdateBillets()
 {
-    TMemTable &tickets = *FDMemTableBillets;
-    // A sale being posted now was never sent, whatever an earlier sale of its number became.
-    std::optional<TSoldTicket> posting;
-    if (tickets.State() == TDataSetState::Insert)
-        posting = TSoldTicket{tickets.FieldByName(u"FundRaisingName"_s)->AsString(),
-                              tickets.FieldByName(u"BilletNo"_s)->AsInteger()};
-    if (tickets.State() == TDataSetState::Edit || tickets.State() == TDataSetState::Insert)
-        tickets.Post();
-    std::unique_ptr<TMemTable> changes = tickets.Delta();
-    // Sales the server holds already, with its rows of them.
-    std::vector<std::pair<TSoldTicket, std::unique_ptr<TMemTable>>> stored;
-    QList<TSoldTicket> sent;
-    // Backwards, so that dropping a row leaves the rows still to be seen where they are.
-    for (int recNo = changes->RecordCount(); recNo >= 1; --recNo) {
-        changes->SetRecNo(recNo);
-        if (changes->UpdateStatus() != TUpdateStatus::Inserted)
-            continue;
-        const TSoldTicket sale{changes->FieldByName(u"FundRaisingName"_s)->AsString(),
-                               changes->FieldByName(u"BilletNo"_s)->AsInteger()};
-        if (sale != posting && FUnconfirmedSales.contains(sale)) {
-            if (std::unique_ptr<TMemTable> row = SoldTicketOnServer(sale)) {
-                stored.emplace_back(sale, std::move(row));
-                changes->Delete();
-                continue;
-            }
-        }
-        sent.prepend(sale);
-    }
-    try {
-        if (stored.empty())
-            Client().ApplyFDMTDelta(TClubTables::Def(TClubTable::Billets).ApplyName, tickets);
-        else if (changes->RecordCount() > 0)
-            Client().ApplyFDMTDelta(TClubTables::Def(TClubTable::Billets).ApplyName, *changes);
-    } catch (...) {
-        for (const TSoldTicket &sale : std::as_const(sent)) {
-            if (!FUnconfirmedSales.contains(sale))
-                FUnconfirmedSales.append(sale);
-        }
-        throw;
-    }
-    tickets.CommitUpdates();
-    FUnconfirmedSales.clear();
-    for (const auto &[sale, row] : stored)
-        ReadBackTicket(sale, row.get());
-    for (const TSoldTicket &sale : std::as_const(sent))
-        ReadBackTicket(sale, nullptr);
+    const TInsertsSent sent =
+        SendCheckingInserts(TClubTable::Billets, {u"FundRaisingName"_s, u"BilletNo"_s}, u"GetSoldTicket"_s);
+    const auto saleOf = [](const QVariantList &aKey) {
+        return TSoldTicket{aKey.at(0).toString(), aKey.at(1).toInt()};
+    };
+    for (const auto &[key, row] : sent.Stored)
+        ReadBackTicket(saleOf(key), row.get());
+    for (const QVariantList &key : sent.Sent)
+        ReadBackTicket(saleOf(key), nullptr);
 }
 
 void TCohortdesk::InitMemTableBillets()
@@ -819,54 +842,9 @@ void TCohortdesk::GetTurnvista(const QString &aFRName, bool bIfSaveMemTable)
 
 void TCohortdesk::ApplyUpdateTurnvista()
 {
-    TMemTable &samples = *FDMemTableTurnvista;
-    if (samples.State() == TDataSetState::Edit || samples.State() == TDataSetState::Insert)
-        samples.Post();
-    std::unique_ptr<TMemTable> changes = samples.Delta();
-    // Each sample of a failed send stands for one row of the change log: a new sample with
-    // the same values is still sent.
-    QList<TStatsSample> unconfirmed = FUnconfirmedSamples;
-    // The new samples of the log, sent now or found stored: after a failed send, the server
-    // may hold any of them.
-    QList<TStatsSample> carried;
-    bool storedAlready = false;
-    // Backwards, so that dropping a row leaves the rows still to be seen where they are.
-    for (int recNo = changes->RecordCount(); recNo >= 1; --recNo) {
-        changes->SetRecNo(recNo);
-        if (changes->UpdateStatus() != TUpdateStatus::Inserted)
-            continue;
-        const TStatsSample sample{changes->FieldByName(u"FundRaisingName"_s)->AsString(),
-                                  changes->FieldByName(u"TimeFrame"_s)->AsString(),
-                                  changes->FieldByName(u"TotalAtTime"_s)->AsInteger(),
-                                  changes->FieldByName(u"IncrementAtTime"_s)->AsInteger()};
-        carried.append(sample);
-        if (unconfirmed.removeOne(sample) && SampleOnServer(sample)) {
-            changes->Delete();
-            storedAlready = true;
-        }
-    }
-    const QString applyName = TClubTables::Def(TClubTable::Turnvista).ApplyName;
-    try {
-        if (!storedAlready)
-            Client().ApplyFDMTDelta(applyName, samples);
-        else if (changes->RecordCount() > 0)
-            Client().ApplyFDMTDelta(applyName, *changes);
-    } catch (...) {
-        FUnconfirmedSamples = carried;
-        throw;
-    }
-    samples.CommitUpdates();
-    FUnconfirmedSamples.clear();
-}
-
-bool TCohortdesk::SampleOnServer(const TStatsSample &aSample)
-{
-    TMemTable answer;
-    TempMemTable(u"GetTurnvistaSample"_s,
-                 {aSample.FundRaisingName, aSample.TimeFrame, aSample.TotalAtTime, aSample.IncrementAtTime},
-                 answer);
-    answer.First();
-    return !answer.Eof();
+    SendCheckingInserts(TClubTable::Turnvista,
+                        {u"FundRaisingName"_s, u"TimeFrame"_s, u"TotalAtTime"_s, u"IncrementAtTime"_s},
+                        u"GetTurnvistaSample"_s);
 }
 
 void TCohortdesk::GetInvalidEntry(const QString &aFRName, bool bIfSaveMemTable)

@@ -2,6 +2,7 @@
 
 #include "core/clubdata/TClubTable.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -10,6 +11,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QDate;
 class QDateTime;
@@ -397,6 +400,19 @@ private:
     void Get(const QString &aOperation, const QVariantList &aArgs, bool bIfSaveMemTable);
     void TempMemTable(const QString &aOperation, const QVariantList &aArgs, TMemTable &aMemTable);
     void ApplyUpdate(TClubTable aTable);
+    // The inserted rows of aTable's change log, by the values of their key fields, after a
+    // send: those the server held already (with its row) and those sent.
+    struct TInsertsSent
+    {
+        std::vector<std::pair<QVariantList, std::unique_ptr<TMemTable>>> Stored;
+        QList<QVariantList> Sent;
+    };
+    // Sends aTable's change log, as ApplyUpdate does. A send whose answer was lost may have
+    // reached the server: every inserted row an earlier failed send carried is first looked
+    // up with aLookup (a load taking the values of aKeyFields) and, when the server holds
+    // it, left out of the send, so that it is never stored twice.
+    TInsertsSent SendCheckingInserts(TClubTable aTable, const QStringList &aKeyFields,
+                                     const QString &aLookup);
     void CancelUpdate(TClubTable aTable);
     void InitMemTables(TClubTable aTable);
 
@@ -448,26 +464,14 @@ private:
     void KeepServerRow(const TSoldTicket &aTicket, const TMemTable &aServerRow);
     // After a send: aServerRow, or the row read from the server when it is nullptr.
     void ReadBackTicket(const TSoldTicket &aTicket, const TMemTable *aServerRow);
-    // A statistics sample, as the server's row of it reads.
-    struct TStatsSample
-    {
-        QString FundRaisingName;
-        QString TimeFrame;
-        int TotalAtTime = 0;
-        int IncrementAtTime = 0;
-        bool operator==(const TStatsSample &) const = default;
-    };
-    // Whether the server holds a row of that sample.
-    bool SampleOnServer(const TStatsSample &aSample);
     void CreateTables();
     void CalcDonationFields(TMemTable &aTable);
     void ComitiesCalendarAfterOpen(TMemTable &aTable);
 
     TMemTable *FTables[ClubTableCount] = {};
-    // Sales that a failed send of the tickets carried: the server may hold them already.
-    QList<TSoldTicket> FUnconfirmedSales;
-    // Samples that a failed send of the statistics carried: the server may hold them already.
-    QList<TStatsSample> FUnconfirmedSamples;
+    // Per table, the keys of the inserted rows that a failed send carried: the server may
+    // hold them already (its answer was lost).
+    QHash<int, QList<QVariantList>> FUnconfirmedInserts;
 };
 
 // The program's club data module, made at start-up after ZIDovaro; nullptr before.
