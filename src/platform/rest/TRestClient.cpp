@@ -64,9 +64,28 @@ QString Cause(QNetworkReply::NetworkError aError)
     }
 }
 
+// The certificate is signed by no authority this client trusts (rather than expired, for
+// another host, revoked...).
+bool IsUnknownIssuer(const QSslError &aError)
+{
+    switch (aError.error()) {
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::CertificateUntrusted:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Why the server's certificate was refused, in our words for the same reason.
 QString CertificateProblem(const QSslError &aError)
 {
+    if (IsUnknownIssuer(aError))
+        return QStringLiteral("le certificat du serveur n'est signé par aucune autorité reconnue");
     switch (aError.error()) {
     case QSslError::CertificateExpired:
         return QStringLiteral("le certificat du serveur est expiré");
@@ -76,13 +95,6 @@ QString CertificateProblem(const QSslError &aError)
         return QStringLiteral("le certificat ne porte pas le nom du serveur");
     case QSslError::CertificateRevoked:
         return QStringLiteral("le certificat du serveur est révoqué");
-    case QSslError::SelfSignedCertificate:
-    case QSslError::SelfSignedCertificateInChain:
-    case QSslError::UnableToGetLocalIssuerCertificate:
-    case QSslError::UnableToGetIssuerCertificate:
-    case QSslError::UnableToVerifyFirstCertificate:
-    case QSslError::CertificateUntrusted:
-        return QStringLiteral("le certificat du serveur n'est signé par aucune autorité reconnue");
     default:
         return QStringLiteral("le certificat du serveur est refusé (erreur %1)").arg(int(aError.error()));
     }
@@ -109,6 +121,8 @@ struct TExchange
     bool bTimedOut = false;
     // Kept for the message only: certificate errors are never ignored.
     QStringList TlsProblems;
+    // Every refusal was about who signed the certificate: more trusted authorities may help.
+    bool bOnlyUnknownIssuer = true;
 };
 
 TExchange Run(QNetworkAccessManager &aManager, const QNetworkRequest &aRequest, const TRestRequest &aRest,
@@ -133,6 +147,8 @@ TExchange Run(QNetworkAccessManager &aManager, const QNetworkRequest &aRequest, 
             const QString Problem = CertificateProblem(Each);
             if (!Exchange.TlsProblems.contains(Problem))
                 Exchange.TlsProblems.append(Problem);
+            if (!IsUnknownIssuer(Each))
+                Exchange.bOnlyUnknownIssuer = false;
         }
     });
     Deadline.start(int(aTimeoutMs));
@@ -279,7 +295,7 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
     // Refused in the handshake, so nothing was sent: the request goes again once the
     // system authorities are trusted beside the deployment's.
     if (Exchange.Reply->error() == QNetworkReply::SslHandshakeFailedError &&
-        !Exchange.TlsProblems.isEmpty() && AddSystemAuthorities()) {
+        !Exchange.TlsProblems.isEmpty() && Exchange.bOnlyUnknownIssuer && AddSystemAuthorities()) {
         Request.setSslConfiguration(FTls);
         Exchange = Run(*FManager, Request, aRequest, std::max<qint64>(1, Timeout - Clock.elapsed()));
     }
