@@ -2,6 +2,8 @@
 
 #include "platform/memtable/TMemTable.h"
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 const QString TSaleTicketCheck::NoMissing =
@@ -44,21 +46,12 @@ bool TSaleTicketCheck::IsSold(TMemTable &aTickets, const QString &aNo)
     const int number = aNo.toInt(&ok);
     if (!ok)
         return false;
-    // Read row by row, so that the table's cursor, which the grid shows, stays where the
-    // operator left it.
-    if (const TField *field = aTickets.FindField(u"BilletNo"_s)) {
-        const int rows = aTickets.VisibleCount();
-        for (int row = 0; row < rows; ++row) {
-            const QVariant value = aTickets.Value(row, field->Index());
-            if (!value.isNull() && value.toLongLong() == number)
-                return true;
-        }
-    }
-    // The door filters its tickets by the filter text alone: an empty one hides nothing.
-    if (!aTickets.Filtered() || aTickets.Filter().isEmpty())
+    // Every loaded ticket, also one the grid's filter hides; the cursor the grid shows and
+    // the filter stay as the operator left them.
+    const TField *field = aTickets.FindField(u"BilletNo"_s);
+    if (!field)
         return false;
-    // A ticket the grid's filter hides is looked up in a copy, so that the filter stays too.
-    TMemTable copy;
-    copy.LoadFromBytes(aTickets.SaveToBytes(TStorageFormat::Binary), TStorageFormat::Binary);
-    return copy.Locate(u"BilletNo"_s, number);
+    const QVariantList numbers = aTickets.ValuesOfAllRows(field->Index());
+    return std::any_of(numbers.cbegin(), numbers.cend(),
+                       [number](const QVariant &aNo) { return !aNo.isNull() && aNo.toLongLong() == number; });
 }

@@ -662,31 +662,16 @@ int TCohortdesk::GetNbEntryByFRName(const QString &aFRName, int aDoorID)
 
 int TCohortdesk::CountEnteredTickets() const
 {
-    // Every loaded ticket counts, also those a window's filter hides: the filter is lifted
-    // for the count, then set again with the cursor on the row it was on. Its text stays.
-    TMemTable &tickets = *FDMemTableBillets;
-    if (!tickets.Active())
+    // Every loaded ticket counts, also those a window's filter hides.
+    const TMemTable &tickets = *FDMemTableBillets;
+    const TField *door = tickets.Active() ? tickets.FindField(u"DoorID"_s) : nullptr;
+    if (!door)
         return 0;
-    const bool filtered = tickets.Filtered();
-    const int current = tickets.CurrentIndex();
-    if (filtered)
-        tickets.SetFiltered(false);
-    int count = 0;
-    if (const TField *door = tickets.FindField(u"DoorID"_s)) {
-        const int rows = tickets.VisibleCount();
-        for (int row = 0; row < rows; ++row) {
-            // As "DoorID > 0": an empty door number is no entry.
-            const QVariant value = tickets.Value(row, door->Index());
-            if (!value.isNull() && value.toLongLong() > 0)
-                ++count;
-        }
-    }
-    if (filtered) {
-        tickets.SetFiltered(true);
-        if (current >= 0)
-            tickets.SetCurrentIndex(current);
-    }
-    return count;
+    const QVariantList doors = tickets.ValuesOfAllRows(door->Index());
+    // As "DoorID > 0": an empty door number is no entry.
+    return int(std::count_if(doors.cbegin(), doors.cend(), [](const QVariant &aDoor) {
+        return !aDoor.isNull() && aDoor.toLongLong() > 0;
+    }));
 }
 
 std::unique_ptr<TMemTable> TCohortdesk::SoldTicketOnServer(const TSoldTicket &aTicket)

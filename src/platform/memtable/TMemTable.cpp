@@ -860,6 +860,19 @@ QVariant TMemTable::Value(int aVisibleRow, int aFieldIndex) const
     return TFieldValue::External(RecordValue(*FView[size_t(aVisibleRow)], *FFields[aFieldIndex]));
 }
 
+QVariantList TMemTable::ValuesOfAllRows(int aFieldIndex) const
+{
+    QVariantList values;
+    if (aFieldIndex < 0 || aFieldIndex >= FFields.size())
+        return values;
+    values.reserve(qsizetype(FRecords.size()));
+    for (const auto &record : FRecords) {
+        if (record->Status != TUpdateStatus::Deleted)
+            values.append(TFieldValue::External(RecordValue(*record, *FFields[aFieldIndex])));
+    }
+    return values;
+}
+
 QString TMemTable::DisplayValue(int aVisibleRow, int aFieldIndex) const
 {
     if (aVisibleRow < 0 || aVisibleRow >= int(FView.size()) || aFieldIndex < 0 ||

@@ -127,6 +127,9 @@ public:
     // Reading by visible row for views, without moving the cursor.
     int VisibleCount() const { return int(FView.size()); }
     QVariant Value(int aVisibleRow, int aFieldIndex) const;
+    // The values of a field in every row that is not deleted, whatever the filter; the
+    // cursor, the filter and the views are left as they are.
+    QVariantList ValuesOfAllRows(int aFieldIndex) const;
     QString DisplayValue(int aVisibleRow, int aFieldIndex) const;
     TUpdateStatus RowStatus(int aVisibleRow) const;
     int CurrentIndex() const { return FCurrent; }
