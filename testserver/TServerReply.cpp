@@ -1,6 +1,8 @@
 #include "testserver/TServerReply.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
+#include <QLocale>
 
 namespace {
 
@@ -79,6 +81,12 @@ QByteArray TServerReply::ToHttp() const
         out += "Content-Type: " + ContentType + "\r\n";
     if (Status != 204)
         out += "Content-Length: " + QByteArray::number(Body.size()) + "\r\n";
+    // The server's clock, as every HTTP server gives it (RFC 7231, always in English).
+    out += "Date: " +
+           QLocale::c()
+               .toString(QDateTime::currentDateTimeUtc(), QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"))
+               .toLatin1() +
+           "\r\n";
     out += "Connection: keep-alive\r\n\r\n";
     if (Status != 204)
         out += Body;

@@ -1,11 +1,13 @@
 #include "platform/rest/TRestClient.h"
 
 #include "platform/ini/TDeployment.h"
+#include "platform/rest/EAnswerLost.h"
 #include "platform/rest/EServerError.h"
 #include "platform/rest/ETransportError.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QIODevice>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
@@ -114,11 +116,93 @@ void ReadServerError(const QByteArray &aBody, QString &aCode, QString &aMessage)
     aMessage = Inner.toObject().value(QStringLiteral("message")).toString();
 }
 
+// The body of a request that may change the server, readable once. Qt's HTTP layer sends
+// a request again by itself when its connection closes before the answer, POST included;
+// it must rewind the body to do so, and this one refuses: the reply then ends with
+// ContentReSendError instead of the server carrying the request out a second time.
+class TOnceBody : public QIODevice
+{
+public:
+    explicit TOnceBody(const QByteArray &aBody)
+        : FBody(aBody)
+    {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+    bool reset() override { return false; }
+    bool seek(qint64) override { return false; }
+    qint64 bytesAvailable() const override { return (FBody.size() - FRead) + QIODevice::bytesAvailable(); }
+
+protected:
+    qint64 readData(char *aData, qint64 aMaxSize) override
+    {
+        const qint64 Count = std::min<qint64>(aMaxSize, FBody.size() - FRead);
+        if (Count <= 0)
+            return FRead >= FBody.size() ? -1 : 0;
+        std::copy_n(FBody.constData() + FRead, Count, aData);
+        FRead += Count;
+        return Count;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray FBody;
+    qint64 FRead = 0;
+};
+
+bool MayChangeTheServer(THttpVerb aVerb)
+{
+    return aVerb != THttpVerb::Get;
+}
+
+// Failures that leave the request unsent: no connection was made, or it broke before the
+// request was written (TLS is set up before anything is sent).
+bool NothingWasSent(QNetworkReply::NetworkError aError)
+{
+    switch (aError) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyAuthenticationRequiredError:
+    case QNetworkReply::ProtocolUnknownError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The server's "Date" header (RFC 7231: "Sun, 06 Nov 1994 08:49:37 GMT"), in UTC.
+QDateTime ServerDateOf(const QNetworkReply &aReply)
+{
+    const QByteArray Text = aReply.rawHeader(QByteArrayLiteral("Date")).trimmed();
+    if (Text.isEmpty())
+        return QDateTime();
+    const QString Value = QString::fromLatin1(Text);
+    // The form every server sends; Qt's RFC 2822 reader refuses its "GMT".
+    QDateTime Date = QLocale::c().toDateTime(Value, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
+    if (Date.isValid()) {
+        Date.setTimeSpec(Qt::UTC);
+        return Date;
+    }
+    Date = QDateTime::fromString(Value, Qt::RFC2822Date);
+    return Date.isValid() ? Date.toUTC() : QDateTime();
+}
+
 // One request on the wire, waited for in a local event loop (user input excluded).
 struct TExchange
 {
+    // The body outlives the reply that reads it.
+    std::unique_ptr<TOnceBody> Body;
     std::unique_ptr<QNetworkReply> Reply;
     bool bTimedOut = false;
+    // Some of the request's body left this station.
+    bool bBodySent = false;
     // Kept for the message only: certificate errors are never ignored.
     QStringList TlsProblems;
     // Every refusal was about who signed the certificate: more trusted authorities may help.
@@ -129,9 +213,17 @@ TExchange Run(QNetworkAccessManager &aManager, const QNetworkRequest &aRequest, 
               qint64 aTimeoutMs)
 {
     TExchange Exchange;
-    const bool bHasBody = aRest.Verb != THttpVerb::Get && aRest.Verb != THttpVerb::Delete;
-    Exchange.Reply.reset(bHasBody ? aManager.sendCustomRequest(aRequest, VerbName(aRest.Verb), aRest.Body)
-                                  : aManager.sendCustomRequest(aRequest, VerbName(aRest.Verb)));
+    if (MayChangeTheServer(aRest.Verb)) {
+        // Sent at most once: the body cannot be read a second time (see TOnceBody). Unbuffered,
+        // with its length given, so that Qt reads it from the device itself.
+        QNetworkRequest Once(aRequest);
+        Once.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
+        Once.setHeader(QNetworkRequest::ContentLengthHeader, aRest.Body.size());
+        Exchange.Body = std::make_unique<TOnceBody>(aRest.Body);
+        Exchange.Reply.reset(aManager.sendCustomRequest(Once, VerbName(aRest.Verb), Exchange.Body.get()));
+    } else {
+        Exchange.Reply.reset(aManager.sendCustomRequest(aRequest, VerbName(aRest.Verb)));
+    }
     QNetworkReply *Reply = Exchange.Reply.get();
 
     QEventLoop Loop;
@@ -142,6 +234,11 @@ TExchange Run(QNetworkAccessManager &aManager, const QNetworkRequest &aRequest, 
         Reply->abort();
     });
     QObject::connect(Reply, &QNetworkReply::finished, &Loop, &QEventLoop::quit);
+    QObject::connect(Reply, &QNetworkReply::uploadProgress, &Loop, [&](qint64 aSent, qint64 aTotal) {
+        // An empty body: its headers went out.
+        if (aSent > 0 || aTotal == 0)
+            Exchange.bBodySent = true;
+    });
     QObject::connect(Reply, &QNetworkReply::sslErrors, &Loop, [&](const QList<QSslError> &aErrors) {
         for (const QSslError &Each : aErrors) {
             const QString Problem = CertificateProblem(Each);
@@ -303,12 +400,22 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
     const QStringList &TlsProblems = Exchange.TlsProblems;
 
     const QString Target = Where(Url);
-    if (Exchange.bTimedOut)
-        throw ETransportError(QStringLiteral("Aucune réponse du serveur %1 en %2 s.")
-                                  .arg(Target, QLocale(QLocale::French).toString(Timeout / 1000.0, 'g', 3)));
+    const bool bMayHaveChanged = MayChangeTheServer(aRequest.Verb);
+    if (Exchange.bTimedOut) {
+        const QString Seconds = QLocale(QLocale::French).toString(Timeout / 1000.0, 'g', 3);
+        if (bMayHaveChanged && Exchange.bBodySent)
+            throw EAnswerLost(QStringLiteral("Aucune réponse du serveur %1 en %2 s : la demande lui est "
+                                             "parvenue et a peut-être été exécutée.")
+                                  .arg(Target, Seconds));
+        throw ETransportError(QStringLiteral("Aucune réponse du serveur %1 en %2 s.").arg(Target, Seconds));
+    }
 
     const QVariant StatusAttribute = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!StatusAttribute.isValid()) {
+        if (bMayHaveChanged && !NothingWasSent(Reply->error()))
+            throw EAnswerLost(QStringLiteral("La réponse du serveur %1 a été perdue : la demande a peut-être "
+                                             "été exécutée.")
+                                  .arg(Target));
         QString Reason = Cause(Reply->error());
         if (!TlsProblems.isEmpty())
             Reason += QStringLiteral(" (") + TlsProblems.join(QStringLiteral(" ; ")) + QLatin1Char(')');
@@ -320,14 +427,31 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
     Answer.Status = StatusAttribute.toInt();
     Answer.Body = Reply->readAll();
     Answer.ContentType = Reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    Answer.ServerDate = ServerDateOf(*Reply);
+    if (Answer.ServerDate.isValid()) {
+        FLastServerDate = Answer.ServerDate;
+        FLastServerDateAge.start();
+    }
     if (Answer.Status < 200 || Answer.Status > 299) {
         QString Code;
         QString Message;
         ReadServerError(Answer.Body, Code, Message);
         throw EServerError(Answer.Status, Code, Message);
     }
-    if (Reply->error() != QNetworkReply::NoError)
+    if (Reply->error() != QNetworkReply::NoError) {
+        if (bMayHaveChanged)
+            throw EAnswerLost(QStringLiteral("La réponse du serveur %1 a été interrompue : %2 ; la demande a "
+                                             "peut-être été exécutée.")
+                                  .arg(Target, Cause(Reply->error())));
         throw ETransportError(QStringLiteral("La réponse du serveur %1 a été interrompue : %2.")
                                   .arg(Target, Cause(Reply->error())));
+    }
     return Answer;
+}
+
+QDateTime TRestClient::ServerNow() const
+{
+    if (!FLastServerDate.isValid())
+        return QDateTime();
+    return FLastServerDate.addMSecs(FLastServerDateAge.elapsed());
 }

@@ -3,6 +3,8 @@
 #include "platform/rest/TRestReply.h"
 #include "platform/rest/TRestRequest.h"
 
+#include <QDateTime>
+#include <QElapsedTimer>
 #include <QList>
 #include <QSslConfiguration>
 #include <QString>
@@ -49,7 +51,15 @@ public:
 
     // Sends and waits. A 2xx answer is returned; any other status raises EServerError
     // (with the server's error object when it sent one); no answer raises ETransportError.
+    // A request that may change the server (any verb but GET) is sent at most once: when
+    // it went out and its answer was lost (connection broken, time out), EAnswerLost is
+    // raised, for the caller to find out from the server what happened.
     TRestReply Send(const TRestRequest &aRequest);
+
+    // The server's clock now, as its last answer's "Date" header gave it (UTC, to the
+    // second) plus the time gone by on this station's steady clock since; invalid until
+    // an answer carried one. Never the station's wall clock.
+    QDateTime ServerNow() const;
 
     // The full address of a request (query string included), as it will be sent.
     QUrl UrlFor(const TRestRequest &aRequest) const;
@@ -74,4 +84,6 @@ private:
     QSslConfiguration FTls;
     bool FTlsReady = false;
     bool FSystemAdded = false; // FTls holds the system authorities beside the deployment's
+    QDateTime FLastServerDate;
+    QElapsedTimer FLastServerDateAge;
 };

@@ -5,6 +5,7 @@
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpSocket>
@@ -52,6 +53,17 @@ protected:
         const TCannedReply Reply = FOwner.Handle(Recorded);
         if (Reply.bSilent)
             return true;
+        if (Reply.bDropAfterRead) {
+            aSocket->abort();
+            return true;
+        }
+        if (Reply.CloseIdleAfterMs >= 0) {
+            QPointer<QTcpSocket> Socket(aSocket);
+            QTimer::singleShot(Reply.CloseIdleAfterMs, aSocket, [Socket] {
+                if (Socket)
+                    Socket->disconnectFromHost();
+            });
+        }
         if (Reply.TrickleMs > 0) {
             Trickle(Reply, aSocket);
             return true;

@@ -1,6 +1,7 @@
 #include "TLocalHttpsServer.h"
 
 #include "platform/ini/TDeployment.h"
+#include "platform/rest/EAnswerLost.h"
 #include "platform/rest/EContractError.h"
 #include "platform/rest/EServerError.h"
 #include "platform/rest/ETransportError.h"
@@ -300,10 +301,128 @@ private slots:
         Server.SetReply(Silent);
         TRestClient Client(Server.Url(u"vrk/apimt"_s));
         Client.SetTimeoutMs(300);
-        const QString Message = FailedLogin<ETransportError>(Client);
+        TServiceProxy Proxy(Client, EchoContract());
+        QString Message;
+        try {
+            Proxy.InvokeStream(u"Query"_s, {u"SELECT 1"_s, 1});
+        } catch (const EAnswerLost &) {
+            QFAIL("a read is never an answer lost");
+        } catch (const ETransportError &Error) {
+            Message = Error.Message();
+        }
         QVERIFY2(Message.startsWith(u"Aucune réponse du serveur https://127.0.0.1:"_s), qPrintable(Message));
         QVERIFY2(Message.endsWith(u" en 0,3 s."_s), qPrintable(Message));
         CheckNoSecrets(Message);
+    }
+
+    // A request that may change the server, whose answer never comes once it went out: the
+    // server may have carried it out, and the caller is told so.
+    void lostAnswersOfChangesAreTheirOwnFailure_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("connection cut after the request was read") << u"drop"_s;
+        QTest::newRow("no answer in time") << u"silent"_s;
+    }
+
+    void lostAnswersOfChangesAreTheirOwnFailure()
+    {
+        QFETCH(QString, failure);
+        TLocalHttpsServer Server;
+        TCannedReply Reply;
+        Reply.bDropAfterRead = failure == u"drop";
+        Reply.bSilent = failure == u"silent";
+        Server.SetReply(Reply);
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        Client.SetTimeoutMs(1000);
+        const QString Message = FailedLogin<EAnswerLost>(Client);
+        QVERIFY2(Message.contains(u"a peut-être été exécutée"_s), qPrintable(Message));
+        CheckNoSecrets(Message);
+        // Sent once: the network layer did not send it again behind the caller's back.
+        QCOMPARE(Server.Requests().size(), 1);
+    }
+
+    // Every verb but GET, carried out by the server, then the connection cut: the server
+    // gets each request exactly once, the caller learns the answer was lost.
+    void changesReachTheServerOnce_data()
+    {
+        QTest::addColumn<int>("verb");
+        QTest::newRow("POST") << int(THttpVerb::Post);
+        QTest::newRow("PUT") << int(THttpVerb::Put);
+        QTest::newRow("DELETE") << int(THttpVerb::Delete);
+    }
+
+    void changesReachTheServerOnce()
+    {
+        QFETCH(int, verb);
+        TLocalHttpsServer Server;
+        Server.SetReply({200, R"({"value":1})"});
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        TRestRequest Request;
+        Request.Verb = THttpVerb(verb);
+        Request.Path = u"EchoService/Mixed"_s;
+        Request.Body = R"({"aNumber":42})";
+        Request.ContentType = "application/json";
+        // A kept-alive connection first, as a station's next call has.
+        QCOMPARE(Client.Send(Request).Status, 200);
+        TCannedReply Dropped;
+        Dropped.bDropAfterRead = true;
+        Server.SetReply(Dropped);
+        QVERIFY_THROWS_EXCEPTION(EAnswerLost, Client.Send(Request));
+        QCOMPARE(Server.Requests().size(), 2);
+        QCOMPARE(Server.Last().Body, Request.Body);
+
+        // The connection is made again for the next call, which goes through.
+        Server.SetReply({200, R"({"value":1})"});
+        QCOMPARE(Client.Send(Request).Status, 200);
+        QCOMPARE(Server.Requests().size(), 3);
+    }
+
+    // A kept-alive connection that the server closed while it was idle: the next change is
+    // sent on a new connection, once, and answered.
+    void idleConnectionClosedByTheServer()
+    {
+        TLocalHttpsServer Server;
+        TCannedReply Closing{200, R"({"value":"t"})"};
+        Closing.CloseIdleAfterMs = 50;
+        Server.SetReply(Closing);
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        TServiceProxy Proxy(Client, EchoContract());
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(Proxy.InvokeText(u"Login"_s, {u"u"_s, u"p"_s}), u"t"_s);
+            QTest::qWait(300);
+        }
+        QCOMPARE(Server.Requests().size(), 3);
+    }
+
+    // A refused connection is not an answer lost: nothing went out.
+    void refusedChangeWasNotSent()
+    {
+        TRestClient Client(u"https://127.0.0.1:%1/vrk/apimt"_s.arg(ClosedPort()));
+        TServiceProxy Proxy(Client, EchoContract());
+        try {
+            Proxy.InvokeText(u"Login"_s, {u"u"_s, u"p"_s});
+            QFAIL("no error");
+        } catch (const EAnswerLost &) {
+            QFAIL("a refused connection sent nothing");
+        } catch (const ETransportError &Error) {
+            QVERIFY2(Error.Message().contains(u"la connexion a été refusée"_s), qPrintable(Error.Message()));
+        }
+    }
+
+    // The server's clock comes from its answers' "Date" header, never from this station's.
+    void serverClockFromTheDateHeader()
+    {
+        TLocalHttpsServer Server;
+        TCannedReply Dated{200, R"({"value":"t"})"};
+        Dated.Headers = {{"Date", "Tue, 15 Dec 2026 19:30:05 GMT"}};
+        Server.SetReply(Dated);
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        QVERIFY(!Client.ServerNow().isValid());
+        TServiceProxy Proxy(Client, EchoContract());
+        Proxy.InvokeText(u"Login"_s, {u"u"_s, u"p"_s});
+        const QDateTime Answered(QDate(2026, 12, 15), QTime(19, 30, 5), Qt::UTC);
+        QVERIFY(Client.ServerNow() >= Answered);
+        QVERIFY(Client.ServerNow() < Answered.addSecs(5));
     }
 
     void tricklingServerTimesOut()
