@@ -28,12 +28,16 @@ TTicketDisplay TTicketStatus::AdmittedDisplay(int aTicketNo, const std::optional
     return display;
 }
 
-bool TTicketStatus::IsOwnEntry(const std::optional<TTicketHolder> &aHolder, int aDoorID,
-                               const QDateTime &aSent, const QDateTime &aAnswered)
+bool TTicketStatus::IsOwnEntry(const std::optional<TTicketHolder> &aBefore,
+                               const std::optional<TTicketHolder> &aAfter, int aDoorID,
+                               const QDateTime &aServerSent)
 {
-    if (!aHolder || !aHolder->EnteredAt.isValid() || aHolder->DoorID != QString::number(aDoorID))
+    if (!aAfter || !aAfter->EnteredAt.isValid() || aAfter->DoorID != QString::number(aDoorID))
         return false;
-    return aHolder->EnteredAt >= TClubClock::ToTheSecond(aSent) && aHolder->EnteredAt <= aAnswered;
+    if (aBefore && aBefore->EnteredAt.isValid() && aBefore->EnteredAt == aAfter->EnteredAt &&
+        aBefore->DoorID == aAfter->DoorID)
+        return false;
+    return !aServerSent.isValid() || aAfter->EnteredAt >= TClubClock::ToTheSecond(aServerSent);
 }
 
 TTicketDisplay TTicketStatus::Display(int aCode, int aTicketNo, const std::optional<TTicketHolder> &aHolder)

@@ -27,11 +27,14 @@ public:
     // The display of an admitted ticket: its holder and "#n validé".
     static TTicketDisplay AdmittedDisplay(int aTicketNo, const std::optional<TTicketHolder> &aHolder);
 
-    // Whether the entry of an already entered ticket is the one a scan of door aDoorID,
-    // sent at aSent and answered at aAnswered, recorded itself: made at that door within
-    // that span, counted in whole seconds as entry times are.
-    static bool IsOwnEntry(const std::optional<TTicketHolder> &aHolder, int aDoorID, const QDateTime &aSent,
-                           const QDateTime &aAnswered);
+    // After a scan whose answer was lost: whether the entry that the ticket now holds on the
+    // server (aAfter, read again) is the one this scan of door aDoorID recorded. It must be
+    // made at that door, not be the entry this station knew before the scan (aBefore), and,
+    // when the server's clock is known, not be older than the scan's sending on that clock
+    // (aServerSent), counted in whole seconds as entry times are. The station's own clock
+    // plays no part.
+    static bool IsOwnEntry(const std::optional<TTicketHolder> &aBefore, const std::optional<TTicketHolder> &aAfter,
+                           int aDoorID, const QDateTime &aServerSent);
 
     // An already entered ticket whose row is not loaded, or was loaded before its entry,
     // needs its row read again to show its entry time and door.

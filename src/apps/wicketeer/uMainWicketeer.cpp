@@ -8,11 +8,13 @@
 #include "apps/wicketeer/TTicketHolder.h"
 #include "apps/wicketeer/TTicketStatus.h"
 #include "apps/wicketeer/uSaleTicket.h"
+#include "core/clubdata/TClubClock.h"
 #include "core/clubdata/TClubSql.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
 #include "core/startup/uMainServices.h"
 #include "platform/memtable/TMemTable.h"
+#include "platform/rest/EAnswerLost.h"
 #include "platform/ui/FormDesign.h"
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/Prompts.h"
@@ -20,6 +22,7 @@
 #include "ui_uMainWicketeer.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -337,35 +340,52 @@ void TMainForm::ValidateTicket(int aBilletNo)
 {
     const auto restore = BeginTicketRequest();
     const bool econo = EconoBandwidth();
-    const QDateTime sent = QDateTime::currentDateTime();
-    const int code = Cohortdesk->SetEntry(aBilletNo, ini::DoorID, econo);
-    const QDateTime answered = QDateTime::currentDateTime();
+    TMemTable &billets = *Cohortdesk->FDMemTableBillets;
+    // The ticket as this station knew it before the scan.
+    const std::optional<TTicketHolder> before = TTicketHolder::Locate(billets, aBilletNo);
+    QElapsedTimer sinceSent;
+    sinceSent.start();
+    int code = 0;
     std::optional<TTicketHolder> holder;
     bool ownEntry = false;
+    try {
+        code = Cohortdesk->SetEntry(aBilletNo, ini::DoorID, econo);
+    } catch (const EAnswerLost &) {
+        // The server may have recorded the entry: the ticket as the server holds it now tells.
+        // Its entry is this scan's when it is not the one known before and was made after
+        // the scan left, on the server's clock.
+        holder = FetchTicket(aBilletNo);
+        const QDateTime serverNow = Cohortdesk->ServerNow();
+        const QDateTime serverSent = serverNow.isValid() ? serverNow.addMSecs(-sinceSent.elapsed()) : QDateTime();
+        ownEntry = TTicketStatus::IsOwnEntry(before, holder, ini::DoorID, serverSent);
+        if (!ownEntry && !(holder && holder->EnteredAt.isValid()))
+            throw Exception(u"La réponse du serveur au billet #%1 a été perdue et le billet n'est pas entré. "
+                            u"Présentez-le de nouveau."_s.arg(aBilletNo));
+        if (!ownEntry)
+            code = TTicketStatus::AlreadyEntered;
+        if (!econo)
+            ShowPresenceCount(Cohortdesk->GetNbEntry(0));
+        ShowTicketDisplay(ownEntry ? TTicketStatus::AdmittedDisplay(aBilletNo, holder)
+                                   : TTicketStatus::Display(code, aBilletNo, holder));
+        return;
+    }
     if (code > 0 || code == TTicketStatus::AlreadyEntered)
-        holder = TTicketHolder::Locate(*Cohortdesk->FDMemTableBillets, aBilletNo);
+        holder = TTicketHolder::Locate(billets, aBilletNo);
     if (TTicketStatus::NeedsReload(code, holder)) {
         // Entered at another door, or here, after the last reload: its time and door come
         // with the ticket read again alone, and the server's presence count with them.
         holder = FetchTicket(aBilletNo);
         if (!econo)
             ShowPresenceCount(Cohortdesk->GetNbEntry(0));
-        // The network layer sends a scan again by itself when its connection breaks before
-        // the answer; the resend then finds the entry this very scan recorded. An admission
-        // of the same ticket in the same second cannot be told apart from it: it counts as
-        // the earlier entry.
-        const QDateTime since = aBilletNo == FLastAdmitted ? qMax(sent, FLastAdmittedAt.addSecs(1)) : sent;
-        ownEntry = TTicketStatus::IsOwnEntry(holder, ini::DoorID, since, answered);
     }
-    if (code > 0 || ownEntry) {
-        FLastAdmitted = aBilletNo;
-        FLastAdmittedAt = answered;
+    // The next scan of the same ticket finds its entry in the loaded row, at the time the
+    // server recorded it.
+    if (code > 0) {
+        const QDateTime serverNow = Cohortdesk->ServerNow();
+        TTicketEntries::WriteAdmission(billets, aBilletNo, ini::DoorID,
+                                       serverNow.isValid() ? serverNow : TClubClock::Now());
     }
-    // The next scan of the same ticket finds its entry in the loaded row.
-    if (code > 0)
-        TTicketEntries::WriteAdmission(*Cohortdesk->FDMemTableBillets, aBilletNo, ini::DoorID, answered);
-    ShowTicketDisplay(ownEntry ? TTicketStatus::AdmittedDisplay(aBilletNo, holder)
-                               : TTicketStatus::Display(code, aBilletNo, holder));
+    ShowTicketDisplay(TTicketStatus::Display(code, aBilletNo, holder));
     if (const std::optional<int> count = TTicketStatus::PresenceCount(code, econo))
         ShowPresenceCount(*count);
 }

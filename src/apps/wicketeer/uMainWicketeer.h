@@ -109,9 +109,6 @@ private:
     QPixmap FBigLogo;
     // The code field holds a scan that failed, kept for a retry with Enter.
     bool FFailedScanShown = false;
-    // The ticket this window admitted last and when its answer came.
-    int FLastAdmitted = 0;
-    QDateTime FLastAdmittedAt;
     bool FBound = false;
     bool FShown = false;
 };

@@ -1,5 +1,20 @@
 #include "core/clubdata/TClubClock.h"
 
+namespace {
+
+TClubClock::TSource &Source()
+{
+    static TClubClock::TSource Clock;
+    return Clock;
+}
+
+} // namespace
+
+QDateTime TClubClock::Now()
+{
+    return Source() ? Source()() : QDateTime::currentDateTime();
+}
+
 QDateTime TClubClock::ToTheSecond(const QDateTime &aMoment)
 {
     return aMoment.addMSecs(-aMoment.time().msec());
@@ -7,11 +22,16 @@ QDateTime TClubClock::ToTheSecond(const QDateTime &aMoment)
 
 QDateTime TClubClock::NowToTheSecond()
 {
-    return ToTheSecond(QDateTime::currentDateTime());
+    return ToTheSecond(Now());
 }
 
 QTime TClubClock::TimeOfDayToTheSecond()
 {
-    const QTime now = QTime::currentTime();
+    const QTime now = Now().time();
     return QTime(now.hour(), now.minute(), now.second());
+}
+
+void TClubClock::SetSource(TSource aSource)
+{
+    Source() = std::move(aSource);
 }

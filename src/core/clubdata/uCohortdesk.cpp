@@ -650,6 +650,11 @@ int TCohortdesk::SetEntry(int aBilletNo, int aDoorID, bool aEconoBandwidth)
     return Client().SetEntry(uINIOperation::CurrentFundRaising, aBilletNo, aDoorID, aEconoBandwidth);
 }
 
+QDateTime TCohortdesk::ServerNow() const
+{
+    return Client().ServerNow();
+}
+
 int TCohortdesk::GetNbEntry(int aDoorID)
 {
     return Client().GetNBEntry(uINIOperation::CurrentFundRaising, aDoorID);

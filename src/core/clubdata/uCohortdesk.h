@@ -157,7 +157,12 @@ public:
     void FRPriceChangeApplyToOtherTable(const QString &aFRName, double aNewPrize, double aNewPrizeWoTaxes);
 
     // Door, draw and statistics operations of the current fund raising.
+    // Raises EAnswerLost when the server may have recorded the entry without its answer
+    // arriving: the caller reads the ticket to know.
     int SetEntry(int aBilletNo, int aDoorID, bool aEconoBandwidth);
+    // The club server's clock now, from its latest answer (see TZIDovaro::ServerNow);
+    // invalid when no answer gave it.
+    QDateTime ServerNow() const;
     int GetNbEntry(int aDoorID);
     int GetNbEntryByFRName(const QString &aFRName, int aDoorID);
     // Clears the ticket's entry and sends it; returns the number of loaded tickets entered

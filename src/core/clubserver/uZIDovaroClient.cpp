@@ -115,6 +115,18 @@ TZIDovaro::~TZIDovaro()
     XClientAuth.reset();
 }
 
+QDateTime TZIDovaro::ServerNow() const
+{
+    // Each endpoint's estimate is at most the server's true time: the latest is the closest.
+    QDateTime Latest;
+    for (const TRestClient *Client : {XClientAuth.get(), XClientApi.get(), XClientApimt.get()}) {
+        const QDateTime Now = Client ? Client->ServerNow() : QDateTime();
+        if (Now.isValid() && (!Latest.isValid() || Now > Latest))
+            Latest = Now;
+    }
+    return Latest.isValid() ? Latest.toLocalTime() : QDateTime();
+}
+
 void TZIDovaro::DefineConnectionListFields()
 {
     TMemTable &List = *FConectionList;

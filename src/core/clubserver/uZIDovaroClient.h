@@ -179,6 +179,10 @@ public:
     TRestClient &ApiClient() const { return *XClientApi; }
     TRestClient &ApimtClient() const { return *XClientApimt; }
     bool HasToken() const { return !JwtToken.isEmpty(); }
+    // The club server's clock now, in this station's time zone, from the "Date" of its
+    // latest answer on any endpoint and the steady time gone by since; invalid until an
+    // answer carried one. This, never the station's clock, dates what the server did.
+    QDateTime ServerNow() const;
 
 private:
     // Runs one service request; see the class comment for the token lost on the way.

@@ -142,32 +142,44 @@ private slots:
 
     void ownEntry_data()
     {
-        // A scan of door 2 sent at 20:15:00.600 and answered at 20:15:01.300.
+        // A scan of door 2 left at 20:15:00.600 on the server's clock; its answer was lost and
+        // the ticket read again holds an entry.
         QTest::addColumn<QString>("doorID");
-        QTest::addColumn<QTime>("enteredAt"); // invalid: not entered
+        QTest::addColumn<QTime>("enteredAt");      // invalid: not entered
+        QTest::addColumn<QTime>("knownBefore");    // the entry this station knew; invalid: none
+        QTest::addColumn<bool>("serverClockKnown");
         QTest::addColumn<bool>("own");
-        QTest::newRow("this door, in the span") << u"2"_s << QTime(20, 15, 1) << true;
-        QTest::newRow("this door, the second it was sent") << u"2"_s << QTime(20, 15, 0) << true;
-        QTest::newRow("this door, before") << u"2"_s << QTime(20, 14, 59) << false;
-        QTest::newRow("this door, after the answer") << u"2"_s << QTime(20, 15, 2) << false;
-        QTest::newRow("another door, in the span") << u"1"_s << QTime(20, 15, 1) << false;
-        QTest::newRow("not entered") << QString() << QTime() << false;
+        QTest::newRow("this door, after the scan left") << u"2"_s << QTime(20, 15, 1) << QTime() << true << true;
+        QTest::newRow("this door, the second it left") << u"2"_s << QTime(20, 15, 0) << QTime() << true << true;
+        QTest::newRow("this door, earlier") << u"2"_s << QTime(20, 14, 59) << QTime() << true << false;
+        QTest::newRow("this door, minutes earlier") << u"2"_s << QTime(20, 5, 0) << QTime() << true << false;
+        QTest::newRow("another door") << u"1"_s << QTime(20, 15, 1) << QTime() << true << false;
+        QTest::newRow("not entered") << QString() << QTime() << QTime() << true << false;
+        QTest::newRow("the entry known before") << u"2"_s << QTime(20, 15, 1) << QTime(20, 15, 1) << true << false;
+        QTest::newRow("an entry erased and made again")
+            << u"2"_s << QTime(20, 15, 1) << QTime(19, 0, 0) << true << true;
+        QTest::newRow("no server clock, new entry") << u"2"_s << QTime(20, 5, 0) << QTime() << false << true;
+        QTest::newRow("no server clock, the entry known before")
+            << u"2"_s << QTime(20, 5, 0) << QTime(20, 5, 0) << false << false;
     }
 
     void ownEntry()
     {
         QFETCH(QString, doorID);
         QFETCH(QTime, enteredAt);
+        QFETCH(QTime, knownBefore);
+        QFETCH(bool, serverClockKnown);
         QFETCH(bool, own);
         const QDate day(2026, 12, 17);
-        TTicketHolder holder = Holder42();
-        holder.DoorID = doorID;
-        holder.EnteredAt = enteredAt.isValid() ? QDateTime(day, enteredAt) : QDateTime();
-        QCOMPARE(TTicketStatus::IsOwnEntry(holder, 2, QDateTime(day, QTime(20, 15, 0, 600)),
-                                           QDateTime(day, QTime(20, 15, 1, 300))),
-                 own);
-        QVERIFY(!TTicketStatus::IsOwnEntry(std::nullopt, 2, QDateTime(day, QTime(20, 15, 0, 600)),
-                                           QDateTime(day, QTime(20, 15, 1, 300))));
+        TTicketHolder after = Holder42();
+        after.DoorID = doorID;
+        after.EnteredAt = enteredAt.isValid() ? QDateTime(day, enteredAt) : QDateTime();
+        TTicketHolder before = Holder42();
+        before.DoorID = knownBefore.isValid() ? u"2"_s : QString();
+        before.EnteredAt = knownBefore.isValid() ? QDateTime(day, knownBefore) : QDateTime();
+        const QDateTime sent = serverClockKnown ? QDateTime(day, QTime(20, 15, 0, 600)) : QDateTime();
+        QCOMPARE(TTicketStatus::IsOwnEntry(before, after, 2, sent), own);
+        QVERIFY(!TTicketStatus::IsOwnEntry(before, std::nullopt, 2, sent));
     }
 
     void stripInputMask_data()

@@ -4,7 +4,9 @@
 #include "TDoorStation.h"
 
 #include "apps/wicketeer/uMainWicketeer.h"
+#include "core/clubdata/TClubClock.h"
 #include "core/clubdata/uCohortdesk.h"
+#include "core/clubserver/uZIDovaroClient.h"
 #include "core/settings/uINIOperation.h"
 #include "core/startup/uMainServices.h"
 #include "platform/memtable/TMemTable.h"
@@ -19,6 +21,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -492,42 +495,122 @@ private slots:
         QCOMPARE(FStation->Prompts().Records().size(), 1);
     }
 
-    void scanAnsweredAfterItsConnectionDropped()
+    // The server records the entry and loses its answer: the scan is sent once, and the
+    // ticket read again shows that this scan is what recorded the entry, whatever this
+    // station's clock says.
+    void scanWhoseAnswerWasLost_data()
     {
+        QTest::addColumn<qint64>("stationClockShiftMs");
+        QTest::newRow("clocks agree") << qint64(0);
+        QTest::newRow("station 5 s ahead") << qint64(5000);
+        QTest::newRow("station 5 s behind") << qint64(-5000);
+        QTest::newRow("station 10 min ahead") << qint64(600000);
+        QTest::newRow("station 10 min behind") << qint64(-600000);
+        QTest::newRow("station 0.5 s behind") << qint64(-500);
+    }
+
+    void scanWhoseAnswerWasLost()
+    {
+        QFETCH(qint64, stationClockShiftMs);
+        TClubClock::SetSource(
+            [stationClockShiftMs] { return QDateTime::currentDateTime().addMSecs(stationClockShiftMs); });
+        const auto realClock = qScopeGuard([] { TClubClock::SetSource({}); });
         OpenWindow();
         FStation->Server().Log().Clear();
-        // The server records the entry and loses its answer; the network layer sends the
-        // scan again on a new connection and the server finds the entry made.
         FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::AnswerLost, 0, 1});
         Scan(u"53"_s);
-        const QList<TLoggedRequest> sent = FStation->Server().Log().Entries(u"SetEntry"_s);
-        QCOMPARE(sent.size(), 2);
-        QCOMPARE(FStation
-                     ->Scalar(u"SELECT DoorID FROM Billets WHERE FundRaisingName = ? AND BilletNo = 53"_s,
-                              {TDemoClub::FundRaising})
-                     .toInt(),
-                 1);
+        QCOMPARE(FStation->Server().Log().Entries(u"SetEntry"_s).size(), 1);
+        QCOMPARE(DoorOf(53), 1);
         QCOMPARE(Text(u"lblWarning"_s), u"#53 validé"_s);
         QCOMPARE(Text(u"lblTicketNumber1"_s), u"0053"_s);
         QCOMPARE(Shown(), Holder(53));
         QCOMPARE(Text(u"lblNBPresence"_s), u"Nombre de personne présentes: %1"_s.arg(EnteredCount()));
         QVERIFY(FStation->Prompts().Records().isEmpty());
-        // The server's refused-entry record of the resend stays, as the server wrote it.
-        QCOMPARE(
-            FStation
-                ->Scalar(u"SELECT COUNT(*) FROM InvalidEntry WHERE FundRaisingName = ? AND BilletNo = 53 "
-                         u"AND PreviousDoorID = 1 AND SuccAttemptDoorID = 1"_s,
-                         {TDemoClub::FundRaising})
-                .toInt(),
-            1);
+        QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), QString());
+        // Sent once: no refused entry was written for a second sending.
+        QCOMPARE(FStation
+                     ->Scalar(u"SELECT COUNT(*) FROM InvalidEntry WHERE FundRaisingName = ? AND BilletNo = 53"_s,
+                              {TDemoClub::FundRaising})
+                     .toInt(),
+                 0);
 
-        // The same ticket shown again is refused, at once and later.
+        // The same ticket shown again is refused with the server's entry time, at once and later.
         Scan(u"53"_s);
         QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(53)));
         QTest::qWait(1100);
         Scan(u"53"_s);
         QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(53)));
         QCOMPARE(Shown(), Holder(53));
+
+        // An admission answered normally is kept at the server's time, not the station's.
+        Scan(u"54"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"#54 validé"_s);
+        Scan(u"54"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(54)));
+    }
+
+    // A ticket that another station of the same door admitted a few seconds before, after
+    // this window's last reload: a scan whose answer is lost finds that entry and refuses it.
+    void lostAnswerOnATicketEnteredJustBefore_data()
+    {
+        QTest::addColumn<qint64>("stationClockShiftMs");
+        QTest::newRow("clocks agree") << qint64(0);
+        QTest::newRow("station 10 min behind") << qint64(-600000);
+        QTest::newRow("station 10 min ahead") << qint64(600000);
+    }
+
+    void lostAnswerOnATicketEnteredJustBefore()
+    {
+        QFETCH(qint64, stationClockShiftMs);
+        TClubClock::SetSource(
+            [stationClockShiftMs] { return QDateTime::currentDateTime().addMSecs(stationClockShiftMs); });
+        const auto realClock = qScopeGuard([] { TClubClock::SetSource({}); });
+        OpenWindow();
+        const QString earlier = QDateTime::currentDateTime().addSecs(-3).toString(u"yyyy-MM-ddTHH:mm:ss"_s);
+        FStation->Exec(u"UPDATE Billets SET DoorID = 1, DoorTime = ? WHERE FundRaisingName = ? AND BilletNo = 55"_s,
+                       {earlier, TDemoClub::FundRaising});
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::AnswerLost, 0, 1});
+        Scan(u"55"_s);
+        QCOMPARE(FStation->Requests(u"SetEntry"_s), 1);
+        QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(55)));
+        QCOMPARE(Shown(), Holder(55));
+        QVERIFY(FStation->Prompts().Records().isEmpty());
+    }
+
+    // The server refused the scan (the ticket is not sold) and the answer was lost: nothing
+    // was entered, the volunteer is told so and shows the ticket again.
+    void lostAnswerOfARefusedScan()
+    {
+        OpenWindow();
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::AnswerLost, 0, 1});
+        Scan(u"25"_s);
+        QCOMPARE(FStation->Requests(u"SetEntry"_s), 1);
+        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error),
+                 QStringList{u"La réponse du serveur au billet #25 a été perdue et le billet n'est pas entré. "
+                             u"Présentez-le de nouveau."_s});
+        QCOMPARE(Text(u"lblWarning"_s), QString());
+        auto *field = Find<QLineEdit>(u"txtCodebar"_s);
+        QCOMPARE(field->selectedText(), u"25"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(Text(u"lblWarning"_s), u"Billet non vendu: #25"_s);
+    }
+
+    // Two stations set to the same door scan one ticket in the same second: the server admits
+    // one, refuses the other, and each shows what the server answered it.
+    void twoStationsOfOneDoorScanOneTicket()
+    {
+        OpenWindow();
+        TZIDovaro other;
+        other.AssignBaseURL(u"https://"_s + ini::BaseURL + u"/"_s);
+        other.SetTenant_DBName(ini::DBName);
+        other.PreAuth();
+        // Both scans in one second.
+        while (QTime::currentTime().msec() > 300)
+            QTest::qWait(20);
+        QVERIFY(other.SetEntry(TDemoClub::FundRaising, 56, 1, false) > 0);
+        Scan(u"56"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(56)));
+        QVERIFY(FStation->Prompts().Records().isEmpty());
     }
 
     void reloadErrorEndsTheBusyDisplay()
