@@ -34,6 +34,10 @@ std::optional<TFault> TFaultInjector::Take(const QString &aOperation)
     auto it = FFaults.find(key);
     if (it == FFaults.end())
         return std::nullopt;
+    if (it->Skip > 0) {
+        --it->Skip;
+        return std::nullopt;
+    }
     const TFault fault = *it;
     if (it->Times > 0 && --it->Times == 0)
         FFaults.erase(it);

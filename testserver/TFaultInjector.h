@@ -20,6 +20,7 @@ struct TFault
     TKind Kind = TKind::ServerError;
     int DelayMs = 0;
     int Times = -1; // how many requests it applies to; -1 = until cleared
+    int Skip = 0;   // how many requests of the operation it lets through first
 };
 
 // Faults per operation name (the operation or entity set name, case-insensitive).

@@ -61,6 +61,14 @@ QList<TClubLoadDef> MakeRegistry()
         // One sold ticket as the server holds it, read back after a sale at the door.
         Load(u"GetSoldTicket"_s, P::TempMemTable, T::Billets,
              u"SELECT * FROM Billets WHERE FundRaisingName = {q} AND BilletNo = {n} AND Vendu = 1"_s),
+        // A seller's block of tickets and the seller's moves in the distribution log, as the
+        // server holds them: a block whose creation lost its answer, or that an interrupted
+        // distribution made, is found there instead of being asked for again.
+        Load(u"GetDistributedBlock"_s, P::TempMemTable, T::Billets,
+             u"SELECT BilletNo FROM Billets WHERE FundRaisingName = {q} AND MemberID = {n} AND BilletNo >= {n} "
+             u"AND BilletNo <= {n}"_s),
+        Load(u"GetSellerMoves"_s, P::TempMemTable, T::DistributionList,
+             u"SELECT * FROM DistributionList WHERE FundRaisingName = {q} AND MemberID = {n}"_s),
         Load(u"GetTurnvista"_s, P::Get, T::Turnvista,
              u"SELECT * FROM Turnvista WHERE FundRaisingName = {q}"_s),
         // The key of one statistics sample the server holds, found by everything the sample says.

@@ -11,6 +11,7 @@
 #include "core/settings/uINIOperation.h"
 #include "platform/Exception.h"
 #include "platform/memtable/TMemTable.h"
+#include "platform/rest/EAnswerLost.h"
 #include "platform/ui/Prompts.h"
 
 #include <QDateTime>
@@ -129,6 +130,9 @@ void TCohortdesk::Get(const QString &aOperation, const QVariantList &aArgs, bool
 {
     const TClubLoadDef &def = TClubLoads::Def(aOperation);
     TMemTable &table = Table(def.Table);
+    // The load that shows what the server holds again after an answer lost (see ApplyUpdate).
+    FLastLoads.insert(int(def.Table), TLoad{aOperation, aArgs, bIfSaveMemTable});
+    FUnconfirmedTables.remove(int(def.Table));
     table.Close();
     Client().GetFDDataset(table, TClubLoads::ServerTable(def), SqlOf(def, aArgs), StreamFormat);
     // A table that the client did not load keeps its earlier file.
@@ -149,10 +153,39 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable)
     TMemTable &table = Table(aTable);
     if (table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert)
         table.Post();
-    Client().ApplyFDMTDelta(TClubTables::Def(aTable).ApplyName, table);
+    if (FUnconfirmedTables.contains(int(aTable)))
+        throw Exception(u"Les dernières modifications de la table %1 n'ont pas été confirmées par le serveur, "
+                        u"qui les a peut-être enregistrées : rechargez la table avant d'envoyer."_s
+                            .arg(TClubTables::Def(aTable).ServerTable));
+    try {
+        Client().ApplyFDMTDelta(TClubTables::Def(aTable).ApplyName, table);
+    } catch (const EAnswerLost &) {
+        ReloadAfterLostAnswer(aTable);
+    }
     // The server holds these changes now: a later apply sends only what changes next.
     // When the send fails the log stays for the next try.
     table.CommitUpdates();
+}
+
+void TCohortdesk::ReloadAfterLostAnswer(TClubTable aTable)
+{
+    // Sent again, the change log could store its new rows twice. The table is read again
+    // instead, so that the user sees what the server holds and redoes only what is missing.
+    const QString lost = u"La réponse du serveur a été perdue : les modifications de la table %1 ont peut-être "
+                         u"été enregistrées."_s.arg(TClubTables::Def(aTable).ServerTable);
+    const auto load = FLastLoads.constFind(int(aTable));
+    if (load == FLastLoads.cend()) {
+        FUnconfirmedTables.insert(int(aTable));
+        throw EAnswerLost(lost + u" Rechargez la table pour voir ce que le serveur a reçu avant de les refaire."_s);
+    }
+    const TLoad reload = *load;
+    try {
+        Get(reload.Operation, reload.Args, reload.bSave);
+    } catch (const Exception &error) {
+        FUnconfirmedTables.insert(int(aTable));
+        throw EAnswerLost(lost + u" La table n'a pas pu être relue : "_s + error.Message());
+    }
+    throw EAnswerLost(lost + u" La table a été relue du serveur : vérifiez-la avant de les refaire."_s);
 }
 
 TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, const QStringList &aKeyFields,
@@ -206,6 +239,28 @@ TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, co
             Client().ApplyFDMTDelta(applyName, table);
         else if (changes->RecordCount() > 0)
             Client().ApplyFDMTDelta(applyName, *changes);
+    } catch (const EAnswerLost &) {
+        FUnconfirmedInserts.insert(int(aTable), inserted);
+        // The server applies a change set whole or not at all: when it holds every row this
+        // send inserted, the send went through.
+        std::vector<std::pair<QVariantList, std::unique_ptr<TMemTable>>> found;
+        try {
+            for (const QVariantList &key : std::as_const(result.Sent)) {
+                auto stored = std::make_unique<TMemTable>();
+                TempMemTable(aLookup, key, *stored);
+                stored->First();
+                if (stored->Eof())
+                    break;
+                found.emplace_back(key, std::move(stored));
+            }
+        } catch (const Exception &) {
+            found.clear();
+        }
+        if (result.Sent.isEmpty() || qsizetype(found.size()) != result.Sent.size())
+            throw;
+        for (auto &each : found)
+            result.Stored.push_back(std::move(each));
+        result.Sent.clear();
     } catch (...) {
         FUnconfirmedInserts.insert(int(aTable), inserted);
         throw;
@@ -218,6 +273,7 @@ TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, co
 void TCohortdesk::CancelUpdate(TClubTable aTable)
 {
     TMemTable &table = Table(aTable);
+    FUnconfirmedTables.remove(int(aTable));
     if (table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert)
         table.CancelUpdates();
 }
@@ -225,6 +281,7 @@ void TCohortdesk::CancelUpdate(TClubTable aTable)
 void TCohortdesk::InitMemTables(TClubTable aTable)
 {
     TMemTable &table = Table(aTable);
+    FUnconfirmedTables.remove(int(aTable));
     table.Close();
     TClubCacheFiles::Load(table, TClubTables::Def(aTable).CacheName);
 }

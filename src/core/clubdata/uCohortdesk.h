@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -420,6 +421,10 @@ private:
                                      const QString &aLookup);
     void CancelUpdate(TClubTable aTable);
     void InitMemTables(TClubTable aTable);
+    // After an apply whose answer was lost: reads the table again by its last load and raises
+    // EAnswerLost saying so. Without a load to repeat, or when it fails, the table keeps its
+    // change log and refuses to send it until it is loaded again.
+    [[noreturn]] void ReloadAfterLostAnswer(TClubTable aTable);
 
     // Runs an operation's statements in order; an error names the statement that failed
     // and how many ran before it.
@@ -440,6 +445,24 @@ private:
                   const std::function<bool(TMemTable &)> &aIsOurs);
     bool NoSoldTicketWhere(const QString &aCurrentFundRaising, const QString &aMember,
                            const QString &aFilter);
+    // How a seller's block of tickets came to be on the server.
+    enum class TBlockMade
+    {
+        Now,             // by this call
+        Earlier,         // by an earlier run, whose log row did not reach the server
+        EarlierAndLogged // by an earlier run, logged
+    };
+    struct TTicketPrices;
+    // Asks the server for a seller's block. A block whose answer was lost, or that the server
+    // refuses because an earlier run made it for this seller, is found on the server instead
+    // of failing, so that a distribution run again completes.
+    TBlockMade MakeBlock(const QString &aFundRaisingName, const QString &aType, const QString &aSeller,
+                         int aMemberID, int aFrom, int aQty, const TTicketPrices &aPrices);
+    // Posts the log row of a block just made; a block an earlier run made keeps the row that
+    // run wrote, on the server or still waiting to be sent, and the new one goes.
+    void KeepMoveRow(TBlockMade aMade);
+    bool BlockOnServer(const QString &aFundRaisingName, int aMemberID, int aFrom, int aTo);
+    bool MoveLogged(const QString &aFundRaisingName, const QString &aType, int aMemberID, int aFrom, int aTo);
     // Appends a row to the distribution log, left in insert state.
     void AppendDistribution(const QString &aFundRaisingName, const QString &aType, int aMemberID,
                             const QString &aSeller, int aFrom, int aTo, const QString &aNotes);
@@ -477,6 +500,16 @@ private:
     // Per table, the keys of the inserted rows that a failed send carried: the server may
     // hold them already (its answer was lost).
     QHash<int, QList<QVariantList>> FUnconfirmedInserts;
+    // Per table, the last load from the server.
+    struct TLoad
+    {
+        QString Operation;
+        QVariantList Args;
+        bool bSave = false;
+    };
+    QHash<int, TLoad> FLastLoads;
+    // The tables whose change log went out with an answer lost and could not be read again.
+    QSet<int> FUnconfirmedTables;
 };
 
 // The program's club data module, made at start-up after ZIDovaro; nullptr before.

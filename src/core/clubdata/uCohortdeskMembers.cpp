@@ -8,6 +8,8 @@
 #include "core/settings/uINIOperation.h"
 #include "platform/Exception.h"
 #include "platform/memtable/TMemTable.h"
+#include "platform/rest/EAnswerLost.h"
+#include "platform/rest/EServerError.h"
 #include "platform/ui/Prompts.h"
 
 #include <QDate>
@@ -367,6 +369,82 @@ void TCohortdesk::AppendDistribution(const QString &aFundRaisingName, const QStr
         log.FieldByName(u"Notes"_s)->SetAsString(aNotes);
 }
 
+bool TCohortdesk::BlockOnServer(const QString &aFundRaisingName, int aMemberID, int aFrom, int aTo)
+{
+    TMemTable block;
+    TempMemTable(u"GetDistributedBlock"_s, {aFundRaisingName, aMemberID, aFrom, aTo}, block);
+    return block.RecordCount() == aTo - aFrom + 1;
+}
+
+bool TCohortdesk::MoveLogged(const QString &aFundRaisingName, const QString &aType, int aMemberID, int aFrom,
+                             int aTo)
+{
+    TMemTable moves;
+    TempMemTable(u"GetSellerMoves"_s, {aFundRaisingName, aMemberID}, moves);
+    for (moves.First(); !moves.Eof(); moves.Next()) {
+        if (moves.FieldByName(u"Type"_s)->AsString() == aType && moves.FieldByName(u"From"_s)->AsInteger() == aFrom &&
+            moves.FieldByName(u"To"_s)->AsInteger() == aTo)
+            return true;
+    }
+    return false;
+}
+
+TCohortdesk::TBlockMade TCohortdesk::MakeBlock(const QString &aFundRaisingName, const QString &aType,
+                                               const QString &aSeller, int aMemberID, int aFrom, int aQty,
+                                               const TTicketPrices &aPrices)
+{
+    const int to = aFrom + aQty - 1;
+    try {
+        Client().Distrib_AddTicket(aFundRaisingName, aSeller, aMemberID, aFrom, aQty, aPrices.WithTaxes,
+                                   aPrices.WithoutTaxes);
+        return TBlockMade::Now;
+    } catch (const EAnswerLost &) {
+        // The server may have made it before its answer was lost.
+        if (BlockOnServer(aFundRaisingName, aMemberID, aFrom, to))
+            return TBlockMade::Now;
+        throw;
+    } catch (const EServerError &) {
+        // Refused because the seller's block is there already: an earlier run made it, and
+        // its log row may or may not have followed.
+        if (!BlockOnServer(aFundRaisingName, aMemberID, aFrom, to))
+            throw;
+        return MoveLogged(aFundRaisingName, aType, aMemberID, aFrom, to) ? TBlockMade::EarlierAndLogged
+                                                                         : TBlockMade::Earlier;
+    }
+}
+
+void TCohortdesk::KeepMoveRow(TBlockMade aMade)
+{
+    TMemTable &log = *FDMemTableDistributionList;
+    if (aMade == TBlockMade::Now) {
+        log.Post();
+        return;
+    }
+    // A block an earlier run made has its row on the server, or still waiting here when that
+    // run's send failed: the row is not written a second time.
+    const QString type = log.FieldByName(u"Type"_s)->AsString();
+    const QString fundRaising = log.FieldByName(u"FundRaisingName"_s)->AsString();
+    const QVariant member = log.FieldByName(u"MemberID"_s)->AsVariant();
+    const QVariant from = log.FieldByName(u"From"_s)->AsVariant();
+    const QVariant to = log.FieldByName(u"To"_s)->AsVariant();
+    if (aMade == TBlockMade::EarlierAndLogged) {
+        log.Cancel();
+        return;
+    }
+    log.Post();
+    const int posted = log.RecNo();
+    for (log.First(); !log.Eof(); log.Next()) {
+        if (log.RecNo() != posted && log.FieldByName(u"Type"_s)->AsString() == type &&
+            log.FieldByName(u"FundRaisingName"_s)->AsString() == fundRaising &&
+            log.FieldByName(u"MemberID"_s)->AsVariant() == member && log.FieldByName(u"From"_s)->AsVariant() == from &&
+            log.FieldByName(u"To"_s)->AsVariant() == to) {
+            log.SetRecNo(posted);
+            log.Delete();
+            return;
+        }
+    }
+}
+
 int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStartingNumber, int aQtyPerMember)
 {
     const TTicketPrices prices = TicketPrices(aFundRaisingName);
@@ -377,9 +455,9 @@ int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStart
         const int memberID = members.FieldByName(u"MemberID"_s)->AsInteger();
         AppendDistribution(aFundRaisingName, u"Distribution"_s, memberID, seller, next,
                            next + aQtyPerMember - 1, QString());
+        TBlockMade made = TBlockMade::Now;
         try {
-            Client().Distrib_AddTicket(aFundRaisingName, seller, memberID, next, aQtyPerMember,
-                                       prices.WithTaxes, prices.WithoutTaxes);
+            made = MakeBlock(aFundRaisingName, u"Distribution"_s, seller, memberID, next, aQtyPerMember, prices);
         } catch (const std::exception &error) {
             // The blocks before this one exist on the server: their rows go out, so that the
             // log tells what was created; this one was not.
@@ -394,7 +472,7 @@ int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStart
             }
             throw;
         }
-        FDMemTableDistributionList->Post();
+        KeepMoveRow(made);
         next += aQtyPerMember;
     }
     ApplyUpdateDistributionList();
@@ -408,14 +486,16 @@ int TCohortdesk::AddNewDistribution(const QString &aFundRaisingName, const QStri
     const int memberID = MemberIDOf(*FDMemTableMembers, aVendorName);
     AppendDistribution(aFundRaisingName, u"Ajout"_s, memberID, aVendorName, aStartingNumber,
                        aStartingNumber + aQtyPerMember - 1, aNoteDistrib);
+    TBlockMade made = TBlockMade::Now;
     try {
-        Client().Distrib_AddTicket(aFundRaisingName, aVendorName, memberID, aStartingNumber, aQtyPerMember,
-                                   prices.WithTaxes, prices.WithoutTaxes);
+        made = MakeBlock(aFundRaisingName, u"Ajout"_s, aVendorName, memberID, aStartingNumber, aQtyPerMember,
+                         prices);
     } catch (...) {
         // Left pending, the row would go out with the next movement for tickets never made.
         FDMemTableDistributionList->Cancel();
         throw;
     }
+    KeepMoveRow(made);
     ApplyUpdateDistributionList();
     return 1;
 }

@@ -160,6 +160,7 @@ private slots:
     void sampleWhoseSendFailedIsStoredOnce_data();
     void sampleWhoseSendFailedIsStoredOnce();
     void sampleAfterAServerRestart();
+    void sampleWhoseAnswerWasLost();
     void sampleWhileTheServerIsDownIsTakenOnceItIsBack();
     void firstIncreaseFollowsTheLastStoredSample_data();
     void firstIncreaseFollowsTheLastStoredSample();
@@ -601,6 +602,31 @@ void TestMainTurnvista::sampleWhoseSendFailedIsStoredOnce()
     QCOMPARE(Find<QListView>(u"ListView_BilletsList"_s)->model()->rowCount(), 2);
     QCOMPARE(Text(u"lblStatus"_s), u"Status: Démarré manuellement"_s);
     QCOMPARE(Text(u"lblLastSnap"_s), u"Dernier échantillon 18:10"_s);
+    QVERIFY(FStation->Prompts().Records().isEmpty());
+}
+
+// The server stores the sample and loses its answer: the sample is sent once, found on the
+// server, and shown stored; the next one counts only the arrivals since.
+void TestMainTurnvista::sampleWhoseAnswerWasLost()
+{
+    OpenWindow();
+    Click(u"butStop"_s);
+    FStation->Server().Log().Clear();
+    FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::AnswerLost, 0, 1});
+    FNow = QTime(18, 0);
+    Click(u"butStart"_s);
+    QCOMPARE(FStation->Server().Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 1);
+    QCOMPARE(StoredSamples(), (QList<TStoredSample>{{u"18:00"_s, 10, 10}}));
+    QCOMPARE(Text(u"lblLastSnap"_s), u"Dernier échantillon 18:00"_s);
+    QCOMPARE(Text(u"lblStatus"_s), u"Status: Démarré manuellement"_s);
+    QCOMPARE(Cohortdesk->FDMemTableTurnvista->ChangeCount(), 0);
+
+    FStation->Admit(TDemoClub::FundRaising, 25);
+    FNow = QTime(18, 1);
+    FWindow->tmrSnapshotTimer();
+    QCOMPARE(StoredSamples(), (QList<TStoredSample>{{u"18:00"_s, 10, 10}, {u"18:01"_s, 25, 15}}));
+    QCOMPARE(LastChangeSet().ChangeRows.size(), 1);
+    QCOMPARE(Find<QListView>(u"ListView_BilletsList"_s)->model()->rowCount(), 2);
     QVERIFY(FStation->Prompts().Records().isEmpty());
 }
 

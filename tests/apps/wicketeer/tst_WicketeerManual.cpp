@@ -667,6 +667,35 @@ private slots:
         QVERIFY(FStation->Server().Log().Entries(u"GetFDDataset"_s).size() <= 3);
     }
 
+    // The server stores the sale and loses its answer: the sale is sent once, looked up, and
+    // shown stored; no refusal of the station's own row.
+    void saleWhoseAnswerWasLost()
+    {
+        OpenWindow();
+        FStation->Server().Log().Clear();
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::AnswerLost, 0, 1});
+        Sale([&](TfrmSaleTicket &aDialog) {
+            FillSale(aDialog, u"306"_s, u"Jean D'Arc"_s, u"819-555-0306"_s, 1);
+            QTest::mouseClick(aDialog.findChild<QPushButton *>(u"cmdOk"_s), Qt::LeftButton);
+        });
+        QVERIFY(FStation->Prompts().Records().isEmpty());
+        QCOMPARE(FStation->Server().Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 1);
+        QCOMPARE(FStation
+                     ->Scalar(u"SELECT COUNT(*) FROM Billets WHERE FundRaisingName = ? AND BilletNo = 306 "
+                              u"AND Vendu = 1 AND DoorID = 1"_s,
+                              {TDemoClub::FundRaising})
+                     .toInt(),
+                 1);
+        QCOMPARE(EnteredCount(), 31);
+        QCOMPARE(Text(u"lblNBPresence"_s), Presence.arg(31));
+        QCOMPARE(Tickets().ChangeCount(), 0);
+        // The row has the server's key: its entry can be erased.
+        QVERIFY(Tickets().Locate(u"BilletNo"_s, 306));
+        QVERIFY(!Tickets().FieldByName(u"BilletID"_s)->IsNull());
+        QCOMPARE(Cohortdesk->EraseEntry(306, false), 30);
+        QCOMPARE(EnteredCount(), 30);
+    }
+
     void saleShowsTheServersCountAndScansWithItsTimeOfDay()
     {
         OpenWindow();

@@ -1,0 +1,325 @@
+// The club data module when the club server carries a change out and its answer is lost on
+// the way back: nothing is stored twice, the user is told in French that the change may be
+// stored, and the tables show what the server holds. Against the local club test server and
+// its AnswerLost fault.
+
+#include "core/clubdata/uCohortdesk.h"
+#include "core/settings/uINIOperation.h"
+#include "platform/Exception.h"
+#include "platform/memtable/TMemTable.h"
+#include "platform/rest/EAnswerLost.h"
+#include "tests/support/TClubDataStation.h"
+#include "testserver/TDemoClub.h"
+#include "testserver/TFaultInjector.h"
+#include "testserver/TRequestLog.h"
+#include "testserver/TSql.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTest>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+using TCall = std::function<void(TCohortdesk &)>;
+Q_DECLARE_METATYPE(TCall)
+Q_DECLARE_METATYPE(TFault)
+
+namespace {
+
+const QString Gala = u"Gala d'hiver"_s;
+
+} // namespace
+
+class tst_CohortdeskLostAnswers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void changeStoredOnceAndShown_data();
+    void changeStoredOnceAndShown();
+    void lostAnswerWithoutALoadToRepeat();
+    void lostBlockIsFoundOnTheServer_data();
+    void lostBlockIsFoundOnTheServer();
+    void interruptedDistributionCompletesWhenRunAgain_data();
+    void interruptedDistributionCompletesWhenRunAgain();
+    void addedBlockWhoseAnswerWasLost();
+
+private:
+    TCohortdesk &Module() { return FStation.Module(); }
+    QSqlDatabase Db() const { return FServer.Database(u"demo"_s); }
+    int Count(const QString &aSql) const { return TSql::Scalar(Db(), aSql).toInt(); }
+    void LoseNextAnswer(const QString &aOperation)
+    {
+        FServer.Faults().Set(aOperation, {TFault::TKind::AnswerLost, 0, 1});
+    }
+    // Gala d'hiver with its prices among the loaded fund raisings, its empty log loaded, and
+    // the first three members left active and loaded.
+    void PrepareDistribution();
+    // The tickets and log rows of Gala d'hiver, as "number member" and "type member from-to".
+    QStringList Tickets() const;
+    QStringList LogRows() const;
+
+    TClubDataStation FStation;
+    TLocalClubServer &FServer = FStation.Server();
+};
+
+void tst_CohortdeskLostAnswers::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    FStation.Start();
+}
+
+void tst_CohortdeskLostAnswers::init()
+{
+    FStation.Begin();
+    QSqlDatabase db = Db();
+    TDemoClub::Insert(db, u"Prospect"_s,
+                      {{u"ProspectID"_s, 37}, {u"MemberID"_s, 12}, {u"ProsLastName"_s, u"Caron"_s}});
+    FServer.Log().Clear();
+}
+
+void tst_CohortdeskLostAnswers::cleanup()
+{
+    FStation.End();
+}
+
+void tst_CohortdeskLostAnswers::changeStoredOnceAndShown_data()
+{
+    QTest::addColumn<TCall>("change");
+    QTest::addColumn<QString>("rows");       // counts the rows the change makes on the server
+    QTest::addColumn<int>("added");          // how many it makes
+    QTest::addColumn<TCall>("sendAgain");    // the table's own apply, called once more after
+    QTest::addColumn<QString>("tableShown"); // the module's table that shows the server's rows
+
+    const QDateTime when(QDate(2026, 12, 5), QTime(19, 30));
+    const QString fr = TDemoClub::FundRaising;
+    QTest::newRow("member") << TCall([](TCohortdesk &m) { m.AddNewMember(u"Zoé L'Été"_s, u"x"_s, QString(), QString()); })
+                            << u"SELECT COUNT(*) FROM Members WHERE NomComplet = 'Zoé L''Été'"_s << 1
+                            << TCall([](TCohortdesk &m) { m.ApplyUpdateMembers(); }) << u"FDMemTableMembers"_s;
+    QTest::newRow("stub reception")
+        << TCall([=](TCohortdesk &m) {
+               m.AddNewStubReception(5, fr, u"Élise Bouchard"_s, u"Reçus"_s, u"45-48"_s, 4, when);
+           })
+        << u"SELECT COUNT(*) FROM StubReception WHERE Notes = 'Reçus'"_s << 1
+        << TCall([](TCohortdesk &m) { m.ApplyUpdateStubReception(); }) << u"FDMemTableStubReception"_s;
+    QTest::newRow("payment reception")
+        << TCall([=](TCohortdesk &m) {
+               m.AddNewPaymentReception(4, u"Denis Côté"_s, fr, u"Comptant"_s, u"51-52"_s, 200, 0, 0, 0, 0, 0, 200,
+                                        when);
+           })
+        << u"SELECT COUNT(*) FROM PaymentReception WHERE Notes = 'Comptant'"_s << 1
+        << TCall([](TCohortdesk &m) { m.ApplyUpdatePaymentReception(); }) << u"FDMemTablePaymentReception"_s;
+    QTest::newRow("deposit")
+        << TCall([=](TCohortdesk &m) {
+               m.GetDeposit(fr, false);
+               m.AddNewDeposit(fr, u"Dépôt 2"_s, 200, 0, 0, 0, 0, 0, 200, when);
+           })
+        << u"SELECT COUNT(*) FROM Deposit WHERE Notes = 'Dépôt 2'"_s << 1
+        << TCall([](TCohortdesk &m) { m.ApplyUpdateDeposit(); }) << u"FDMemTableDeposit"_s;
+    QTest::newRow("prospect event")
+        << TCall([](TCohortdesk &m) { m.AddNewProspectEvent(12, 37, u"2026-12-05"_s, u"Visite d'été"_s); })
+        << u"SELECT COUNT(*) FROM ProspectEvent WHERE ProspectID = 37"_s << 1
+        << TCall([](TCohortdesk &m) { m.ApplyUpdateProspectEvent(); }) << u"FDMemTableProspectEvent"_s;
+    QTest::newRow("attendance sheet")
+        << TCall([](TCohortdesk &m) { m.AddAttendanceSheetList(42, u"Assemblée générale"_s, {u"12"_s, u"15"_s}); })
+        << u"SELECT COUNT(*) FROM AttendanceSheetList WHERE PLCalID = 42"_s << 2
+        << TCall([](TCohortdesk &m) { m.ApplyUpdateAttSheetList(); }) << u"FDMemTableAttendanceSheetList"_s;
+    QTest::newRow("distribution log row")
+        << TCall([](TCohortdesk &m) {
+               m.GetFundRaising(false);
+               m.GetMembers(false);
+               m.GetDistributionListYear(TDemoClub::FundRaising, false);
+               m.AddNewDistribution(TDemoClub::FundRaising, u"Bruno Gagnon"_s, u"Bloc de plus"_s, 900, 2);
+           })
+        << u"SELECT COUNT(*) FROM DistributionList WHERE Notes = 'Bloc de plus'"_s << 1
+        << TCall([](TCohortdesk &m) { m.ApplyUpdateDistributionList(); }) << u"FDMemTableDistributionList"_s;
+}
+
+void tst_CohortdeskLostAnswers::changeStoredOnceAndShown()
+{
+    QFETCH(TCall, change);
+    QFETCH(QString, rows);
+    QFETCH(int, added);
+    QFETCH(TCall, sendAgain);
+    QFETCH(QString, tableShown);
+    const int before = Count(rows);
+    LoseNextAnswer(u"ApplyFDDatasetDelta"_s);
+
+    QString message;
+    try {
+        change(Module());
+        QFAIL("an unconfirmed change was reported as done");
+    } catch (const EAnswerLost &error) {
+        message = error.Message();
+    }
+
+    QCOMPARE(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 1);
+    QCOMPARE(Count(rows), before + added);
+    QVERIFY2(message.startsWith(u"La réponse du serveur a été perdue : les modifications de la table "_s) &&
+                 message.contains(u"ont peut-être été enregistrées. La table a été relue du serveur"_s),
+             qPrintable(message));
+    // The table was read again: it holds the server's rows and nothing left to send.
+    TMemTable *table = Module().findChild<TMemTable *>(tableShown);
+    QVERIFY(table);
+    QVERIFY(table->Active());
+    QCOMPARE(table->ChangeCount(), 0);
+    QCOMPARE(table->State(), TDataSetState::Browse);
+    sendAgain(Module());
+    QCOMPARE(Count(rows), before + added);
+}
+
+// A table never loaded from the server cannot be shown as the server holds it: its change
+// log stays, and is not sent again until the table is loaded.
+void tst_CohortdeskLostAnswers::lostAnswerWithoutALoadToRepeat()
+{
+    TMemTable &deposits = *Module().FDMemTableDeposit;
+    deposits.Open();
+    deposits.Append();
+    deposits.FieldByName(u"FundRaisingName"_s)->SetAsString(TDemoClub::FundRaising);
+    deposits.FieldByName(u"Notes"_s)->SetAsString(u"Dépôt 3"_s);
+    deposits.Post();
+    LoseNextAnswer(u"ApplyFDDatasetDelta"_s);
+    try {
+        Module().ApplyUpdateDeposit();
+        QFAIL("an unconfirmed change was reported as done");
+    } catch (const EAnswerLost &error) {
+        QVERIFY2(error.Message().contains(u"Rechargez la table"_s), qPrintable(error.Message()));
+    }
+    QVERIFY_THROWS_EXCEPTION(Exception, Module().ApplyUpdateDeposit());
+    QCOMPARE(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 1);
+    QCOMPARE(Count(u"SELECT COUNT(*) FROM Deposit WHERE Notes = 'Dépôt 3'"_s), 1);
+
+    Module().GetDeposit(TDemoClub::FundRaising, false);
+    QCOMPARE(deposits.ChangeCount(), 0);
+    QVERIFY(deposits.Locate(u"Notes"_s, u"Dépôt 3"_s));
+}
+
+void tst_CohortdeskLostAnswers::PrepareDistribution()
+{
+    QSqlDatabase db = Db();
+    TDemoClub::Insert(db, u"FundraisingList"_s,
+                      {{u"FundRaisingID"_s, 7},
+                       {u"FundRaisingName"_s, Gala},
+                       {u"TicketPrize"_s, 20},
+                       {u"TicketPrizeWoTaxes"_s, 17.4}});
+    TSql::Exec(db, u"UPDATE Members SET Actif = 0 WHERE MemberID > 3"_s);
+    Module().GetFundRaising(false);
+    Module().GetMembers(false);
+    Module().GetDistributionListYear(Gala, false);
+    FServer.Log().Clear();
+}
+
+QStringList tst_CohortdeskLostAnswers::Tickets() const
+{
+    QStringList tickets;
+    QSqlQuery q = TSql::Exec(Db(), u"SELECT BilletNo, MemberID FROM Billets WHERE FundRaisingName = ? "
+                                   u"ORDER BY BilletNo"_s,
+                             {Gala});
+    while (q.next())
+        tickets.append(q.value(0).toString() + u' ' + q.value(1).toString());
+    return tickets;
+}
+
+QStringList tst_CohortdeskLostAnswers::LogRows() const
+{
+    QStringList rows;
+    QSqlQuery q = TSql::Exec(Db(), u"SELECT Type, MemberID, \"From\", \"To\" FROM DistributionList "
+                                   u"WHERE FundRaisingName = ? ORDER BY \"From\""_s,
+                             {Gala});
+    while (q.next())
+        rows.append(u"%1 %2 %3-%4"_s.arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                         q.value(3).toString()));
+    return rows;
+}
+
+namespace {
+
+QStringList Block(int aFrom, int aTo, int aMember)
+{
+    QStringList tickets;
+    for (int n = aFrom; n <= aTo; ++n)
+        tickets.append(u"%1 %2"_s.arg(n).arg(aMember));
+    return tickets;
+}
+
+const QStringList ThreeBlocks = Block(101, 110, 1) + Block(111, 120, 2) + Block(121, 130, 3);
+const QStringList ThreeRows{u"Distribution 1 101-110"_s, u"Distribution 2 111-120"_s,
+                            u"Distribution 3 121-130"_s};
+
+} // namespace
+
+// The server makes a member's block and loses its answer: the block is found on the server
+// and the distribution goes on, each block asked for once.
+void tst_CohortdeskLostAnswers::lostBlockIsFoundOnTheServer_data()
+{
+    QTest::addColumn<int>("lostCall"); // which member's block loses its answer
+    QTest::newRow("first member") << 0;
+    QTest::newRow("last member") << 2;
+}
+
+void tst_CohortdeskLostAnswers::lostBlockIsFoundOnTheServer()
+{
+    QFETCH(int, lostCall);
+    PrepareDistribution();
+    FServer.Faults().Set(u"Distrib_AddTicket"_s, {TFault::TKind::AnswerLost, 0, 1, lostCall});
+
+    QCOMPARE(Module().DistributionGeneral(Gala, 101, 10), 1);
+
+    QCOMPARE(FServer.Log().Entries(u"Distrib_AddTicket"_s).size(), 3);
+    QCOMPARE(Tickets(), ThreeBlocks);
+    QCOMPARE(LogRows(), ThreeRows);
+    QCOMPARE(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 1);
+}
+
+// A distribution stopped part-way (the log rows refused or their answer lost, or a block
+// refused) completes when it is run again: every block once, every log row once.
+void tst_CohortdeskLostAnswers::interruptedDistributionCompletesWhenRunAgain_data()
+{
+    QTest::addColumn<TFault>("fault");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QStringList>("rowsAfterFailure");
+    QTest::newRow("log rows refused") << TFault{TFault::TKind::ServerError, 0, 1} << u"ApplyFDDatasetDelta"_s
+                                      << QStringList();
+    QTest::newRow("log rows' answer lost") << TFault{TFault::TKind::AnswerLost, 0, 1} << u"ApplyFDDatasetDelta"_s
+                                           << ThreeRows;
+    QTest::newRow("second block refused") << TFault{TFault::TKind::ServerError, 0, 1, 1} << u"Distrib_AddTicket"_s
+                                          << ThreeRows.mid(0, 1);
+}
+
+void tst_CohortdeskLostAnswers::interruptedDistributionCompletesWhenRunAgain()
+{
+    QFETCH(TFault, fault);
+    QFETCH(QString, operation);
+    QFETCH(QStringList, rowsAfterFailure);
+    PrepareDistribution();
+    FServer.Faults().Set(operation, fault);
+    QVERIFY_THROWS_EXCEPTION(Exception, Module().DistributionGeneral(Gala, 101, 10));
+    QCOMPARE(LogRows(), rowsAfterFailure);
+
+    QCOMPARE(Module().DistributionGeneral(Gala, 101, 10), 1);
+
+    QCOMPARE(Tickets(), ThreeBlocks);
+    QCOMPARE(LogRows(), ThreeRows);
+    // A third run changes nothing.
+    QCOMPARE(Module().DistributionGeneral(Gala, 101, 10), 1);
+    QCOMPARE(Tickets(), ThreeBlocks);
+    QCOMPARE(LogRows(), ThreeRows);
+}
+
+void tst_CohortdeskLostAnswers::addedBlockWhoseAnswerWasLost()
+{
+    PrepareDistribution();
+    LoseNextAnswer(u"Distrib_AddTicket"_s);
+    QCOMPARE(Module().AddNewDistribution(Gala, u"Bruno Gagnon"_s, u"Bloc de plus"_s, 500, 2), 1);
+    QCOMPARE(FServer.Log().Entries(u"Distrib_AddTicket"_s).size(), 1);
+    QCOMPARE(Tickets(), Block(500, 501, 2));
+    QCOMPARE(LogRows(), QStringList{u"Ajout 2 500-501"_s});
+}
+
+QTEST_MAIN(tst_CohortdeskLostAnswers)
+#include "tst_CohortdeskLostAnswers.moc"
