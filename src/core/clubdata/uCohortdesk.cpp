@@ -160,11 +160,27 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable)
     try {
         Client().ApplyFDMTDelta(TClubTables::Def(aTable).ApplyName, table);
     } catch (const EAnswerLost &) {
+        // Changed values sent again by their keys change nothing more; new rows would be
+        // stored twice, and rows deleted already would be refused.
+        if (OnlyModified(table))
+            throw EAnswerLost(u"La réponse du serveur a été perdue : les modifications de la table %1 ont "
+                              u"peut-être été enregistrées. Elles restent à envoyer : les renvoyer ne les "
+                              u"enregistre pas deux fois."_s.arg(TClubTables::Def(aTable).ServerTable));
         ReloadAfterLostAnswer(aTable);
     }
     // The server holds these changes now: a later apply sends only what changes next.
     // When the send fails the log stays for the next try.
     table.CommitUpdates();
+}
+
+bool TCohortdesk::OnlyModified(const TMemTable &aTable)
+{
+    const std::unique_ptr<TMemTable> changes = aTable.Delta();
+    for (changes->First(); !changes->Eof(); changes->Next()) {
+        if (changes->UpdateStatus() != TUpdateStatus::Modified)
+            return false;
+    }
+    return true;
 }
 
 void TCohortdesk::ReloadAfterLostAnswer(TClubTable aTable)

@@ -425,6 +425,8 @@ private:
     // EAnswerLost saying so. Without a load to repeat, or when it fails, the table keeps its
     // change log and refuses to send it until it is loaded again.
     [[noreturn]] void ReloadAfterLostAnswer(TClubTable aTable);
+    // Whether every row of the table's change log is a changed row (none new, none deleted).
+    static bool OnlyModified(const TMemTable &aTable);
 
     // Runs an operation's statements in order; an error names the statement that failed
     // and how many ran before it.

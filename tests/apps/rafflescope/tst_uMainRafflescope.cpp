@@ -151,6 +151,7 @@ private slots:
     void failedSendOnCloseKeepsTheWindowOpen();
     void winnerSentAfterAServerRestart_data();
     void winnerSentAfterAServerRestart();
+    void winnerWhoseAnswerWasLost();
     void reloadShowsTheFirstPrizesOwnWinner_data();
     void reloadShowsTheFirstPrizesOwnWinner();
     void reloadWithPendingWinners_data();
@@ -587,6 +588,29 @@ void TestMainRafflescope::failedSendOnCloseKeepsTheWindowOpen()
     FStation->Prompts().QueueYesNo(true);
     QVERIFY(FWindow->close());
     QCOMPARE(FStation->Winner(1), QVariant(42));
+}
+
+// The server records the winner and loses its answer: the draw is told in French that the
+// winner may be stored, keeps it to send, and sending it again stores nothing more.
+void TestMainRafflescope::winnerWhoseAnswerWasLost()
+{
+    OpenWindow();
+    Type(u"42"_s);
+    FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::AnswerLost, 0, 1});
+    QTest::mouseClick(Find<QToolButton>(u"sbutApplyToServer"_s), Qt::LeftButton);
+    QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 1);
+    const QStringList errors = Errors();
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(u"ont peut-être été enregistrées"_s), qPrintable(errors.first()));
+    QCOMPARE(FStation->Winner(1), QVariant(42));
+    QVERIFY(ApplyShown());
+    QCOMPARE(LocalWinner(), QVariant(42));
+
+    QTest::mouseClick(Find<QToolButton>(u"sbutApplyToServer"_s), Qt::LeftButton);
+    QCOMPARE(Errors().size(), 1);
+    QVERIFY(!ApplyShown());
+    QCOMPARE(FStation->Winner(1), QVariant(42));
+    QCOMPARE(FStation->Scalar(u"SELECT COUNT(*) FROM DrawLotsPrizes WHERE WinnerBilletID = 42"_s).toInt(), 1);
 }
 
 void TestMainRafflescope::winnerSentAfterAServerRestart_data()
