@@ -447,7 +447,10 @@ void TZIDovaro::UserLogin(const QString &aUsr, const QString &aPwd)
     }
     if (JwtToken.isEmpty())
         PreAuth();
-    JwtToken = ziDovaroService->Login(aUsr, aPwd);
+    // The service endpoint checks the station's token before it looks at the user: a token
+    // the server forgot (it restarted) is renewed once, and only a refusal that comes with a
+    // live token is the user's.
+    JwtToken = WithLiveToken([&] { return ziDovaroService->Login(aUsr, aPwd); });
 }
 
 int TZIDovaro::ValidUserAndGetRoleID(const QString &aUsr, const QString &aPwd)

@@ -26,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -82,6 +83,7 @@ private slots:
     void loginThatFailsInTransitRaises();
     void validUserAndSaveINIAccepted();
     void validUserAndSaveINIRefusedResetsTheStation();
+    void validUserAndSaveINIAfterAServerRestart();
     void validUserAndSaveINIOutageTouchesNothing_data();
     void validUserAndSaveINIOutageTouchesNothing();
     void refreshToken_data();
@@ -355,6 +357,30 @@ void tst_ZIDovaroAdmin::validUserAndSaveINIRefusedResetsTheStation()
              (QStringList{u"ConnManager.cnn"_s, u"WicketeerImage.INI"_s, u"logo.png"_s}));
     QVERIFY(FPrompts->Records().isEmpty());
     QCOMPARE(FServer.Log().Last(u"GetCurrentClubSeason"_s).Status, 0);
+}
+
+// The server restarted under a running door program has forgotten the station's token:
+// the user's login renews it once and the user is accepted; nothing local is reset.
+void tst_ZIDovaroAdmin::validUserAndSaveINIAfterAServerRestart()
+{
+    FillDataFolder();
+    QVERIFY(Client().ValidUserAndSaveINI());
+    const QMap<QString, QByteArray> Before = FolderContent(FStation.DataFolder());
+    FServer.Restart();
+
+    QVERIFY(Client().ValidUserAndSaveINI());
+
+    QCOMPARE(uINIOperation::rID, 3);
+    QMap<QString, QByteArray> After = FolderContent(FStation.DataFolder());
+    const QString Settings = QFileInfo(uINIOperation::IniFilePath).fileName();
+    QVERIFY(After.contains(Settings));
+    // The settings file is written again with the time of this check; everything else stays.
+    After.remove(Settings);
+    QMap<QString, QByteArray> Kept = Before;
+    Kept.remove(Settings);
+    QCOMPARE(After, Kept);
+    QCOMPARE(FStation.Calls().mid(0, 3),
+             (QStringList{u"Login 401"_s, u"Auth 200"_s, u"Login 200"_s}));
 }
 
 void tst_ZIDovaroAdmin::validUserAndSaveINIOutageTouchesNothing_data()
