@@ -613,7 +613,7 @@ void tst_ClubTestServer::changeSetRowThatCannotBeStored()
     } catch (const EServerError &e) {
         QCOMPARE(e.Status(), 409);
         QCOMPARE(e.Code(), code);
-        QCOMPARE(e.Message(), QString(message).replace(u"{id}"_s, QString::number(missingID)));
+        QCOMPARE(e.ServerMessage(), QString(message).replace(u"{id}"_s, QString::number(missingID)));
     }
 
     // Nothing of the change set was stored, not even its other row.

@@ -534,7 +534,7 @@ QString TZIDovaro::GetLastVersionReleased(const QString &aOSUsed)
         // The same error goes on to the caller, whose error display shows it too: masked as
         // well. Only the server's own words can carry a secret; our messages never do.
         if (const auto *Server = dynamic_cast<const EServerError *>(&Error))
-            throw EServerError(Server->Status(), Server->Code(), Masked(Server->ServerMessage()));
+            throw EServerError::FromServer(Server->Status(), Server->Code(), Masked(Server->ServerMessage()));
         throw;
     }
 }

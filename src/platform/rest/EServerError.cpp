@@ -16,3 +16,21 @@ EServerError::EServerError(int aStatus, const QString &aCode, const QString &aSe
     , FServerMessage(aServerMessage)
 {
 }
+
+EServerError::EServerError(int aStatus, const QString &aCode, const QString &aServerMessage,
+                           const QString &aMessage)
+    : Exception(aMessage)
+    , FStatus(aStatus)
+    , FCode(aCode)
+    , FServerMessage(aServerMessage)
+{
+}
+
+EServerError EServerError::FromServer(int aStatus, const QString &aCode, const QString &aServerMessage)
+{
+    if (aServerMessage.isEmpty())
+        return EServerError(aStatus, aCode, aServerMessage);
+    const QString Opening = aStatus >= 500 ? QStringLiteral("Le serveur n'a pas pu exécuter la demande : ")
+                                           : QStringLiteral("Le serveur a refusé la demande : ");
+    return EServerError(aStatus, aCode, aServerMessage, Opening + aServerMessage);
+}

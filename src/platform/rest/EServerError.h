@@ -8,13 +8,19 @@
 class EServerError : public Exception
 {
 public:
+    // aServerMessage is shown as it is: our own text about the answer (it cannot be read...).
     EServerError(int aStatus, const QString &aCode, const QString &aServerMessage);
+    // The server's own error object: its text, in whatever language the server speaks, is shown
+    // inside a French sentence that says whether the server refused the request or failed.
+    static EServerError FromServer(int aStatus, const QString &aCode, const QString &aServerMessage);
 
     int Status() const { return FStatus; }
     const QString &Code() const { return FCode; }
     const QString &ServerMessage() const { return FServerMessage; }
 
 private:
+    EServerError(int aStatus, const QString &aCode, const QString &aServerMessage, const QString &aMessage);
+
     int FStatus;
     QString FCode;
     QString FServerMessage;

@@ -436,7 +436,7 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
         QString Code;
         QString Message;
         ReadServerError(Answer.Body, Code, Message);
-        throw EServerError(Answer.Status, Code, Message);
+        throw EServerError::FromServer(Answer.Status, Code, Message);
     }
     if (Reply->error() != QNetworkReply::NoError) {
         if (bMayHaveChanged)

@@ -499,7 +499,7 @@ void tst_ZIDovaroAdmin::getLastVersionReleasedFailure_data()
         << u"Exception Srv error raised, message : La version WIN de Wicketeer n'a pas de valeur."_s;
     QTest::newRow("server error")
         << TBuildProfile::Full << u"500"_s
-        << u"EServerError Srv error raised, message : The server failed on purpose"_s;
+        << u"EServerError Srv error raised, message : Le serveur n'a pas pu exécuter la demande : The server failed on purpose"_s;
     QTest::newRow("lighter build: no release") << TBuildProfile::Lite << u"none"_s << QString();
     QTest::newRow("lighter build: server error") << TBuildProfile::Lite << u"500"_s << QString();
 }
@@ -546,9 +546,10 @@ void tst_ZIDovaroAdmin::releaseFailureShowsNoSecret()
     }
 
     const QString Shown = FPrompts->Texts(TPromptKind::Message).value(0);
-    QCOMPARE(Shown, u"EServerError Srv error raised, message : mots de passe *** et *** refusés"_s);
+    QCOMPARE(Shown, u"EServerError Srv error raised, message : Le serveur n'a pas pu exécuter la demande : mots de passe *** et "
+             u"*** refusés"_s);
     // The caller's error display shows the raised error: it is masked too.
-    QCOMPARE(Raised, u"mots de passe *** et *** refusés"_s);
+    QCOMPARE(Raised, u"Le serveur n'a pas pu exécuter la demande : mots de passe *** et *** refusés"_s);
 }
 
 void tst_ZIDovaroAdmin::seasonAndFundRaisingTakeTheirOwnRows()

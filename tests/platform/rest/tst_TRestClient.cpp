@@ -214,8 +214,24 @@ private slots:
             QCOMPARE(Error.Status(), 500);
             QCOMPARE(Error.Code(), u"DatabaseError"_s);
             QCOMPARE(Error.ServerMessage(), u"Table Billetz unknown"_s);
-            QVERIFY(Error.Message().contains(u"Table Billetz unknown"_s));
+            // The server's words, in its own language, inside a French sentence.
+            QCOMPARE(Error.Message(), u"Le serveur n'a pas pu exécuter la demande : Table Billetz unknown"_s);
             CheckNoSecrets(Error.Message());
+        }
+    }
+
+    void refusalCarriesTheServersMessageInFrench()
+    {
+        TLocalHttpsServer Server;
+        Server.SetReply({409, R"({"error":{"code":"TicketSold","message":"Ticket 306 is already sold"}})"});
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        TServiceProxy Proxy(Client, EchoContract());
+        try {
+            Proxy.InvokeText(u"Login"_s, {u"user"_s, Password});
+            QFAIL("no error raised");
+        } catch (const EServerError &Error) {
+            QCOMPARE(Error.Code(), u"TicketSold"_s);
+            QCOMPARE(Error.Message(), u"Le serveur a refusé la demande : Ticket 306 is already sold"_s);
         }
     }
 
