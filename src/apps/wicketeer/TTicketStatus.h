@@ -33,8 +33,9 @@ public:
     // when the server's clock is known, not be older than the scan's sending on that clock
     // (aServerSent), counted in whole seconds as entry times are. The station's own clock
     // plays no part.
-    static bool IsOwnEntry(const std::optional<TTicketHolder> &aBefore, const std::optional<TTicketHolder> &aAfter,
-                           int aDoorID, const QDateTime &aServerSent);
+    static bool IsOwnEntry(const std::optional<TTicketHolder> &aBefore,
+                           const std::optional<TTicketHolder> &aAfter, int aDoorID,
+                           const QDateTime &aServerSent);
 
     // An already entered ticket whose row is not loaded, or was loaded before its entry,
     // needs its row read again to show its entry time and door.

@@ -65,7 +65,8 @@ QList<TClubLoadDef> MakeRegistry()
         // server holds them: a block whose creation lost its answer, or that an interrupted
         // distribution made, is found there instead of being asked for again.
         Load(u"GetDistributedBlock"_s, P::TempMemTable, T::Billets,
-             u"SELECT BilletNo FROM Billets WHERE FundRaisingName = {q} AND MemberID = {n} AND BilletNo >= {n} "
+             u"SELECT BilletNo FROM Billets WHERE FundRaisingName = {q} AND MemberID = {n} AND BilletNo >= "
+             u"{n} "
              u"AND BilletNo <= {n}"_s),
         Load(u"GetSellerMoves"_s, P::TempMemTable, T::DistributionList,
              u"SELECT * FROM DistributionList WHERE FundRaisingName = {q} AND MemberID = {n}"_s),

@@ -154,9 +154,10 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable)
     if (table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert)
         table.Post();
     if (FUnconfirmedTables.contains(int(aTable)))
-        throw Exception(u"Les dernières modifications de la table %1 n'ont pas été confirmées par le serveur, "
-                        u"qui les a peut-être enregistrées : rechargez la table avant d'envoyer."_s
-                            .arg(TClubTables::Def(aTable).ServerTable));
+        throw Exception(
+            u"Les dernières modifications de la table %1 n'ont pas été confirmées par le serveur, "
+            u"qui les a peut-être enregistrées : rechargez la table avant d'envoyer."_s.arg(
+                TClubTables::Def(aTable).ServerTable));
     try {
         Client().ApplyFDMTDelta(TClubTables::Def(aTable).ApplyName, table);
     } catch (const EAnswerLost &) {
@@ -187,12 +188,14 @@ void TCohortdesk::ReloadAfterLostAnswer(TClubTable aTable)
 {
     // Sent again, the change log could store its new rows twice. The table is read again
     // instead, so that the user sees what the server holds and redoes only what is missing.
-    const QString lost = u"La réponse du serveur a été perdue : les modifications de la table %1 ont peut-être "
-                         u"été enregistrées."_s.arg(TClubTables::Def(aTable).ServerTable);
+    const QString lost =
+        u"La réponse du serveur a été perdue : les modifications de la table %1 ont peut-être "
+        u"été enregistrées."_s.arg(TClubTables::Def(aTable).ServerTable);
     const auto load = FLastLoads.constFind(int(aTable));
     if (load == FLastLoads.cend()) {
         FUnconfirmedTables.insert(int(aTable));
-        throw EAnswerLost(lost + u" Rechargez la table pour voir ce que le serveur a reçu avant de les refaire."_s);
+        throw EAnswerLost(lost +
+                          u" Rechargez la table pour voir ce que le serveur a reçu avant de les refaire."_s);
     }
     const TLoad reload = *load;
     try {

@@ -382,7 +382,8 @@ bool TCohortdesk::MoveLogged(const QString &aFundRaisingName, const QString &aTy
     TMemTable moves;
     TempMemTable(u"GetSellerMoves"_s, {aFundRaisingName, aMemberID}, moves);
     for (moves.First(); !moves.Eof(); moves.Next()) {
-        if (moves.FieldByName(u"Type"_s)->AsString() == aType && moves.FieldByName(u"From"_s)->AsInteger() == aFrom &&
+        if (moves.FieldByName(u"Type"_s)->AsString() == aType &&
+            moves.FieldByName(u"From"_s)->AsInteger() == aFrom &&
             moves.FieldByName(u"To"_s)->AsInteger() == aTo)
             return true;
     }
@@ -436,8 +437,8 @@ void TCohortdesk::KeepMoveRow(TBlockMade aMade)
     for (log.First(); !log.Eof(); log.Next()) {
         if (log.RecNo() != posted && log.FieldByName(u"Type"_s)->AsString() == type &&
             log.FieldByName(u"FundRaisingName"_s)->AsString() == fundRaising &&
-            log.FieldByName(u"MemberID"_s)->AsVariant() == member && log.FieldByName(u"From"_s)->AsVariant() == from &&
-            log.FieldByName(u"To"_s)->AsVariant() == to) {
+            log.FieldByName(u"MemberID"_s)->AsVariant() == member &&
+            log.FieldByName(u"From"_s)->AsVariant() == from && log.FieldByName(u"To"_s)->AsVariant() == to) {
             log.SetRecNo(posted);
             log.Delete();
             return;
@@ -457,7 +458,8 @@ int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStart
                            next + aQtyPerMember - 1, QString());
         TBlockMade made = TBlockMade::Now;
         try {
-            made = MakeBlock(aFundRaisingName, u"Distribution"_s, seller, memberID, next, aQtyPerMember, prices);
+            made =
+                MakeBlock(aFundRaisingName, u"Distribution"_s, seller, memberID, next, aQtyPerMember, prices);
         } catch (const std::exception &error) {
             // The blocks before this one exist on the server: their rows go out, so that the
             // log tells what was created; this one was not.

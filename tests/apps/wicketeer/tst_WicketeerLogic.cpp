@@ -145,17 +145,20 @@ private slots:
         // A scan of door 2 left at 20:15:00.600 on the server's clock; its answer was lost and
         // the ticket read again holds an entry.
         QTest::addColumn<QString>("doorID");
-        QTest::addColumn<QTime>("enteredAt");      // invalid: not entered
-        QTest::addColumn<QTime>("knownBefore");    // the entry this station knew; invalid: none
+        QTest::addColumn<QTime>("enteredAt");   // invalid: not entered
+        QTest::addColumn<QTime>("knownBefore"); // the entry this station knew; invalid: none
         QTest::addColumn<bool>("serverClockKnown");
         QTest::addColumn<bool>("own");
-        QTest::newRow("this door, after the scan left") << u"2"_s << QTime(20, 15, 1) << QTime() << true << true;
-        QTest::newRow("this door, the second it left") << u"2"_s << QTime(20, 15, 0) << QTime() << true << true;
+        QTest::newRow("this door, after the scan left")
+            << u"2"_s << QTime(20, 15, 1) << QTime() << true << true;
+        QTest::newRow("this door, the second it left")
+            << u"2"_s << QTime(20, 15, 0) << QTime() << true << true;
         QTest::newRow("this door, earlier") << u"2"_s << QTime(20, 14, 59) << QTime() << true << false;
         QTest::newRow("this door, minutes earlier") << u"2"_s << QTime(20, 5, 0) << QTime() << true << false;
         QTest::newRow("another door") << u"1"_s << QTime(20, 15, 1) << QTime() << true << false;
         QTest::newRow("not entered") << QString() << QTime() << QTime() << true << false;
-        QTest::newRow("the entry known before") << u"2"_s << QTime(20, 15, 1) << QTime(20, 15, 1) << true << false;
+        QTest::newRow("the entry known before")
+            << u"2"_s << QTime(20, 15, 1) << QTime(20, 15, 1) << true << false;
         QTest::newRow("an entry erased and made again")
             << u"2"_s << QTime(20, 15, 1) << QTime(19, 0, 0) << true << true;
         QTest::newRow("no server clock, new entry") << u"2"_s << QTime(20, 5, 0) << QTime() << false << true;

@@ -528,11 +528,12 @@ private slots:
         QVERIFY(FStation->Prompts().Records().isEmpty());
         QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), QString());
         // Sent once: no refused entry was written for a second sending.
-        QCOMPARE(FStation
-                     ->Scalar(u"SELECT COUNT(*) FROM InvalidEntry WHERE FundRaisingName = ? AND BilletNo = 53"_s,
-                              {TDemoClub::FundRaising})
-                     .toInt(),
-                 0);
+        QCOMPARE(
+            FStation
+                ->Scalar(u"SELECT COUNT(*) FROM InvalidEntry WHERE FundRaisingName = ? AND BilletNo = 53"_s,
+                         {TDemoClub::FundRaising})
+                .toInt(),
+            0);
 
         // The same ticket shown again is refused with the server's entry time, at once and later.
         Scan(u"53"_s);
@@ -567,8 +568,9 @@ private slots:
         const auto realClock = qScopeGuard([] { TClubClock::SetSource({}); });
         OpenWindow();
         const QString earlier = QDateTime::currentDateTime().addSecs(-3).toString(u"yyyy-MM-ddTHH:mm:ss"_s);
-        FStation->Exec(u"UPDATE Billets SET DoorID = 1, DoorTime = ? WHERE FundRaisingName = ? AND BilletNo = 55"_s,
-                       {earlier, TDemoClub::FundRaising});
+        FStation->Exec(
+            u"UPDATE Billets SET DoorID = 1, DoorTime = ? WHERE FundRaisingName = ? AND BilletNo = 55"_s,
+            {earlier, TDemoClub::FundRaising});
         FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::AnswerLost, 0, 1});
         Scan(u"55"_s);
         QCOMPARE(FStation->Requests(u"SetEntry"_s), 1);
@@ -585,9 +587,10 @@ private slots:
         FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::AnswerLost, 0, 1});
         Scan(u"25"_s);
         QCOMPARE(FStation->Requests(u"SetEntry"_s), 1);
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error),
-                 QStringList{u"La réponse du serveur au billet #25 a été perdue et le billet n'est pas entré. "
-                             u"Présentez-le de nouveau."_s});
+        QCOMPARE(
+            FStation->Prompts().Texts(TPromptKind::Error),
+            QStringList{u"La réponse du serveur au billet #25 a été perdue et le billet n'est pas entré. "
+                        u"Présentez-le de nouveau."_s});
         QCOMPARE(Text(u"lblWarning"_s), QString());
         auto *field = Find<QLineEdit>(u"txtCodebar"_s);
         QCOMPARE(field->selectedText(), u"25"_s);

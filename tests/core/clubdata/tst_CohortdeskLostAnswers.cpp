@@ -98,37 +98,38 @@ void tst_CohortdeskLostAnswers::changeStoredOnceAndShown_data()
 
     const QDateTime when(QDate(2026, 12, 5), QTime(19, 30));
     const QString fr = TDemoClub::FundRaising;
-    QTest::newRow("member") << TCall([](TCohortdesk &m) { m.AddNewMember(u"Zoé L'Été"_s, u"x"_s, QString(), QString()); })
-                            << u"SELECT COUNT(*) FROM Members WHERE NomComplet = 'Zoé L''Été'"_s << 1
-                            << TCall([](TCohortdesk &m) { m.ApplyUpdateMembers(); }) << u"FDMemTableMembers"_s;
-    QTest::newRow("stub reception")
-        << TCall([=](TCohortdesk &m) {
-               m.AddNewStubReception(5, fr, u"Élise Bouchard"_s, u"Reçus"_s, u"45-48"_s, 4, when);
-           })
-        << u"SELECT COUNT(*) FROM StubReception WHERE Notes = 'Reçus'"_s << 1
-        << TCall([](TCohortdesk &m) { m.ApplyUpdateStubReception(); }) << u"FDMemTableStubReception"_s;
-    QTest::newRow("payment reception")
-        << TCall([=](TCohortdesk &m) {
-               m.AddNewPaymentReception(4, u"Denis Côté"_s, fr, u"Comptant"_s, u"51-52"_s, 200, 0, 0, 0, 0, 0, 200,
-                                        when);
-           })
-        << u"SELECT COUNT(*) FROM PaymentReception WHERE Notes = 'Comptant'"_s << 1
-        << TCall([](TCohortdesk &m) { m.ApplyUpdatePaymentReception(); }) << u"FDMemTablePaymentReception"_s;
-    QTest::newRow("deposit")
-        << TCall([=](TCohortdesk &m) {
-               m.GetDeposit(fr, false);
-               m.AddNewDeposit(fr, u"Dépôt 2"_s, 200, 0, 0, 0, 0, 0, 200, when);
-           })
-        << u"SELECT COUNT(*) FROM Deposit WHERE Notes = 'Dépôt 2'"_s << 1
-        << TCall([](TCohortdesk &m) { m.ApplyUpdateDeposit(); }) << u"FDMemTableDeposit"_s;
-    QTest::newRow("prospect event")
-        << TCall([](TCohortdesk &m) { m.AddNewProspectEvent(12, 37, u"2026-12-05"_s, u"Visite d'été"_s); })
-        << u"SELECT COUNT(*) FROM ProspectEvent WHERE ProspectID = 37"_s << 1
-        << TCall([](TCohortdesk &m) { m.ApplyUpdateProspectEvent(); }) << u"FDMemTableProspectEvent"_s;
-    QTest::newRow("attendance sheet")
-        << TCall([](TCohortdesk &m) { m.AddAttendanceSheetList(42, u"Assemblée générale"_s, {u"12"_s, u"15"_s}); })
-        << u"SELECT COUNT(*) FROM AttendanceSheetList WHERE PLCalID = 42"_s << 2
-        << TCall([](TCohortdesk &m) { m.ApplyUpdateAttSheetList(); }) << u"FDMemTableAttendanceSheetList"_s;
+    QTest::newRow("member") << TCall([](TCohortdesk &m) {
+        m.AddNewMember(u"Zoé L'Été"_s, u"x"_s, QString(), QString());
+    }) << u"SELECT COUNT(*) FROM Members WHERE NomComplet = 'Zoé L''Été'"_s
+                            << 1 << TCall([](TCohortdesk &m) { m.ApplyUpdateMembers(); })
+                            << u"FDMemTableMembers"_s;
+    QTest::newRow("stub reception") << TCall([=](TCohortdesk &m) {
+        m.AddNewStubReception(5, fr, u"Élise Bouchard"_s, u"Reçus"_s, u"45-48"_s, 4, when);
+    }) << u"SELECT COUNT(*) FROM StubReception WHERE Notes = 'Reçus'"_s
+                                    << 1 << TCall([](TCohortdesk &m) { m.ApplyUpdateStubReception(); })
+                                    << u"FDMemTableStubReception"_s;
+    QTest::newRow("payment reception") << TCall([=](TCohortdesk &m) {
+        m.AddNewPaymentReception(4, u"Denis Côté"_s, fr, u"Comptant"_s, u"51-52"_s, 200, 0, 0, 0, 0, 0, 200,
+                                 when);
+    }) << u"SELECT COUNT(*) FROM PaymentReception WHERE Notes = 'Comptant'"_s
+                                       << 1 << TCall([](TCohortdesk &m) { m.ApplyUpdatePaymentReception(); })
+                                       << u"FDMemTablePaymentReception"_s;
+    QTest::newRow("deposit") << TCall([=](TCohortdesk &m) {
+        m.GetDeposit(fr, false);
+        m.AddNewDeposit(fr, u"Dépôt 2"_s, 200, 0, 0, 0, 0, 0, 200, when);
+    }) << u"SELECT COUNT(*) FROM Deposit WHERE Notes = 'Dépôt 2'"_s
+                             << 1 << TCall([](TCohortdesk &m) { m.ApplyUpdateDeposit(); })
+                             << u"FDMemTableDeposit"_s;
+    QTest::newRow("prospect event") << TCall([](TCohortdesk &m) {
+        m.AddNewProspectEvent(12, 37, u"2026-12-05"_s, u"Visite d'été"_s);
+    }) << u"SELECT COUNT(*) FROM ProspectEvent WHERE ProspectID = 37"_s
+                                    << 1 << TCall([](TCohortdesk &m) { m.ApplyUpdateProspectEvent(); })
+                                    << u"FDMemTableProspectEvent"_s;
+    QTest::newRow("attendance sheet") << TCall([](TCohortdesk &m) {
+        m.AddAttendanceSheetList(42, u"Assemblée générale"_s, {u"12"_s, u"15"_s});
+    }) << u"SELECT COUNT(*) FROM AttendanceSheetList WHERE PLCalID = 42"_s
+                                      << 2 << TCall([](TCohortdesk &m) { m.ApplyUpdateAttSheetList(); })
+                                      << u"FDMemTableAttendanceSheetList"_s;
     QTest::newRow("distribution log row")
         << TCall([](TCohortdesk &m) {
                m.GetFundRaising(false);
@@ -217,8 +218,9 @@ void tst_CohortdeskLostAnswers::PrepareDistribution()
 QStringList tst_CohortdeskLostAnswers::Tickets() const
 {
     QStringList tickets;
-    QSqlQuery q = TSql::Exec(Db(), u"SELECT BilletNo, MemberID FROM Billets WHERE FundRaisingName = ? "
-                                   u"ORDER BY BilletNo"_s,
+    QSqlQuery q = TSql::Exec(Db(),
+                             u"SELECT BilletNo, MemberID FROM Billets WHERE FundRaisingName = ? "
+                             u"ORDER BY BilletNo"_s,
                              {Gala});
     while (q.next())
         tickets.append(q.value(0).toString() + u' ' + q.value(1).toString());
@@ -228,8 +230,9 @@ QStringList tst_CohortdeskLostAnswers::Tickets() const
 QStringList tst_CohortdeskLostAnswers::LogRows() const
 {
     QStringList rows;
-    QSqlQuery q = TSql::Exec(Db(), u"SELECT Type, MemberID, \"From\", \"To\" FROM DistributionList "
-                                   u"WHERE FundRaisingName = ? ORDER BY \"From\""_s,
+    QSqlQuery q = TSql::Exec(Db(),
+                             u"SELECT Type, MemberID, \"From\", \"To\" FROM DistributionList "
+                             u"WHERE FundRaisingName = ? ORDER BY \"From\""_s,
                              {Gala});
     while (q.next())
         rows.append(u"%1 %2 %3-%4"_s.arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
@@ -283,12 +286,12 @@ void tst_CohortdeskLostAnswers::interruptedDistributionCompletesWhenRunAgain_dat
     QTest::addColumn<TFault>("fault");
     QTest::addColumn<QString>("operation");
     QTest::addColumn<QStringList>("rowsAfterFailure");
-    QTest::newRow("log rows refused") << TFault{TFault::TKind::ServerError, 0, 1} << u"ApplyFDDatasetDelta"_s
-                                      << QStringList();
-    QTest::newRow("log rows' answer lost") << TFault{TFault::TKind::AnswerLost, 0, 1} << u"ApplyFDDatasetDelta"_s
-                                           << ThreeRows;
-    QTest::newRow("second block refused") << TFault{TFault::TKind::ServerError, 0, 1, 1} << u"Distrib_AddTicket"_s
-                                          << ThreeRows.mid(0, 1);
+    QTest::newRow("log rows refused")
+        << TFault{TFault::TKind::ServerError, 0, 1} << u"ApplyFDDatasetDelta"_s << QStringList();
+    QTest::newRow("log rows' answer lost")
+        << TFault{TFault::TKind::AnswerLost, 0, 1} << u"ApplyFDDatasetDelta"_s << ThreeRows;
+    QTest::newRow("second block refused")
+        << TFault{TFault::TKind::ServerError, 0, 1, 1} << u"Distrib_AddTicket"_s << ThreeRows.mid(0, 1);
 }
 
 void tst_CohortdeskLostAnswers::interruptedDistributionCompletesWhenRunAgain()

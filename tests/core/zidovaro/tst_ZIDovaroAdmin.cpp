@@ -379,8 +379,7 @@ void tst_ZIDovaroAdmin::validUserAndSaveINIAfterAServerRestart()
     QMap<QString, QByteArray> Kept = Before;
     Kept.remove(Settings);
     QCOMPARE(After, Kept);
-    QCOMPARE(FStation.Calls().mid(0, 3),
-             (QStringList{u"Login 401"_s, u"Auth 200"_s, u"Login 200"_s}));
+    QCOMPARE(FStation.Calls().mid(0, 3), (QStringList{u"Login 401"_s, u"Auth 200"_s, u"Login 200"_s}));
 }
 
 void tst_ZIDovaroAdmin::validUserAndSaveINIOutageTouchesNothing_data()
@@ -546,8 +545,9 @@ void tst_ZIDovaroAdmin::releaseFailureShowsNoSecret()
     }
 
     const QString Shown = FPrompts->Texts(TPromptKind::Message).value(0);
-    QCOMPARE(Shown, u"EServerError Srv error raised, message : Le serveur n'a pas pu exécuter la demande : mots de passe *** et "
-             u"*** refusés"_s);
+    QCOMPARE(Shown, u"EServerError Srv error raised, message : Le serveur n'a pas pu exécuter la demande : "
+                    u"mots de passe *** et "
+                    u"*** refusés"_s);
     // The caller's error display shows the raised error: it is masked too.
     QCOMPARE(Raised, u"Le serveur n'a pas pu exécuter la demande : mots de passe *** et *** refusés"_s);
 }

@@ -38,8 +38,8 @@ struct TCannedReply
     int Status = 200;
     QByteArray Body;
     QByteArray ContentType = QByteArrayLiteral("application/json");
-    bool bSilent = false; // never answer (keeps the connection open)
-    int TrickleMs = 0;    // > 0: the body is sent one byte at a time, one every TrickleMs
+    bool bSilent = false;        // never answer (keeps the connection open)
+    int TrickleMs = 0;           // > 0: the body is sent one byte at a time, one every TrickleMs
     bool bDropAfterRead = false; // the request is read and recorded, then the connection is cut
     int CloseIdleAfterMs = -1;   // >= 0: the kept-alive connection is closed that long after the answer
     QList<QPair<QByteArray, QByteArray>> Headers; // extra headers (e.g. Location)
