@@ -384,11 +384,13 @@ public:
     void InitMemTablesDistributionList();
     // Hands every loaded member, in table order, a block of aQtyPerMember tickets following
     // the previous member's, at the fund raising's prices, and sends the log rows in one
-    // change set. When the server refuses a block, the rows of the blocks it created are
-    // sent, the refused one is dropped and the error is raised again. Returns 1.
+    // change set. With the fund raisings not loaded it raises and sends nothing. When the
+    // server refuses a block, the rows of the blocks it created are sent, the refused one is
+    // dropped and the error is raised again. Returns 1.
     int DistributionGeneral(const QString &aFundRaisingName, int aStartingNumber, int aQtyPerMember);
-    // One more block for a seller (member id -1 when the name is not a loaded member's). When
-    // the server refuses the block or the return, its row is dropped and the error raised.
+    // One more block for a seller (member id -1 when the name is not a loaded member's), at
+    // the prices of the loaded fund raisings, as DistributionGeneral. When the server refuses
+    // the block or the return, its row is dropped and the error raised.
     int AddNewDistribution(const QString &aFundRaisingName, const QString &aVendorName,
                            const QString &aNoteDistrib, int aStartingNumber, int aQtyPerMember);
     // The tickets a seller gives back, deleted on the server.
@@ -444,13 +446,16 @@ private:
     static TZIDovaro &Client();
     int CountEnteredTickets() const;
     // A fund raising's ticket prices, with and without taxes, from the loaded fund raisings;
-    // 0 and 0 when it is not loaded.
+    // 0 and 0 when it is not among them or the fund raisings are not loaded.
     struct TTicketPrices
     {
         double WithTaxes = 0;
         double WithoutTaxes = 0;
     };
     TTicketPrices TicketPrices(const QString &aFundRaisingName) const;
+    // The same for tickets handed to sellers, which keep their prices: raises, before
+    // anything is sent, when the fund raisings are not loaded.
+    TTicketPrices LoadedTicketPrices(const QString &aFundRaisingName) const;
 
     // A ticket of a fund raising, as a sale at the door names it.
     struct TSoldTicket

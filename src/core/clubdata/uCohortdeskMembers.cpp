@@ -349,6 +349,16 @@ void TCohortdesk::InitMemTablesDistributionList()
     InitMemTables(TClubTable::DistributionList);
 }
 
+TCohortdesk::TTicketPrices TCohortdesk::LoadedTicketPrices(const QString &aFundRaisingName) const
+{
+    // Handed out at 0 and 0, a block's tickets would keep that price: the fund raisings are
+    // loaded first (GetFundRaising), not guessed.
+    if (!FDMemTableFundRaising->Active())
+        throw Exception(u"Les prix des billets de « %1 » sont inconnus : les levées de fonds ne sont pas "
+                        u"chargées. Aucun billet n'a été distribué."_s.arg(aFundRaisingName));
+    return TicketPrices(aFundRaisingName);
+}
+
 void TCohortdesk::AppendDistribution(const QString &aFundRaisingName, const QString &aType, int aMemberID,
                                      const QString &aSeller, int aFrom, int aTo, const QString &aNotes)
 {
@@ -369,7 +379,7 @@ void TCohortdesk::AppendDistribution(const QString &aFundRaisingName, const QStr
 
 int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStartingNumber, int aQtyPerMember)
 {
-    const TTicketPrices prices = TicketPrices(aFundRaisingName);
+    const TTicketPrices prices = LoadedTicketPrices(aFundRaisingName);
     TMemTable &members = *FDMemTableMembers;
     int next = aStartingNumber;
     for (members.First(); !members.Eof(); members.Next()) {
@@ -404,7 +414,7 @@ int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStart
 int TCohortdesk::AddNewDistribution(const QString &aFundRaisingName, const QString &aVendorName,
                                     const QString &aNoteDistrib, int aStartingNumber, int aQtyPerMember)
 {
-    const TTicketPrices prices = TicketPrices(aFundRaisingName);
+    const TTicketPrices prices = LoadedTicketPrices(aFundRaisingName);
     const int memberID = MemberIDOf(*FDMemTableMembers, aVendorName);
     AppendDistribution(aFundRaisingName, u"Ajout"_s, memberID, aVendorName, aStartingNumber,
                        aStartingNumber + aQtyPerMember - 1, aNoteDistrib);

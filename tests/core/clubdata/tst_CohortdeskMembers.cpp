@@ -116,6 +116,8 @@ private slots:
     void addedBlockAndReturnedRange_data();
     void addedBlockAndReturnedRange();
     void refusedAddedBlockLeavesNoRow();
+    void blocksNeedTheFundRaisingsLoaded_data();
+    void blocksNeedTheFundRaisingsLoaded();
 
 private:
     TCohortdesk &Module() { return FStation.Module(); }
@@ -916,6 +918,58 @@ void tst_CohortdeskMembers::refusedAddedBlockLeavesNoRow()
     // The next movement sends its own row only.
     Module().AddNewDistribution(u"Gala d'hiver"_s, u"Bruno Gagnon"_s, QString(), 600, 1);
     QCOMPARE(DistributionRows(), QStringList{u"Ajout Bruno Gagnon 2 600-600  today"_s});
+}
+
+void tst_CohortdeskMembers::blocksNeedTheFundRaisingsLoaded_data()
+{
+    QTest::addColumn<TCall>("move");
+    QTest::addColumn<bool>("loaded");         // the fund raisings loaded, Gala d'hiver no longer among them
+    QTest::addColumn<QStringList>("tickets"); // empty: refused, nothing sent
+
+    const TCall general = [](TCohortdesk &m) { m.DistributionGeneral(u"Gala d'hiver"_s, 101, 2); };
+    const TCall added = [](TCohortdesk &m) {
+        m.AddNewDistribution(u"Gala d'hiver"_s, u"Amélie Tremblay"_s, QString(), 500, 2);
+    };
+    QTest::newRow("general, not loaded") << general << false << QStringList();
+    QTest::newRow("added block, not loaded") << added << false << QStringList();
+    // A fund raising that the loaded table does not hold is handed out at 0 and 0.
+    QTest::newRow("general, not among the loaded")
+        << general << true << QStringList{u"101 Amélie Tremblay 1 0 0"_s, u"102 Amélie Tremblay 1 0 0"_s};
+    QTest::newRow("added block, not among the loaded")
+        << added << true << QStringList{u"500 Amélie Tremblay 1 0 0"_s, u"501 Amélie Tremblay 1 0 0"_s};
+}
+
+void tst_CohortdeskMembers::blocksNeedTheFundRaisingsLoaded()
+{
+    QFETCH(TCall, move);
+    QFETCH(bool, loaded);
+    QFETCH(QStringList, tickets);
+    PrepareDistribution(1);
+    if (loaded) {
+        TSql::Exec(Db(), u"DELETE FROM FundraisingList WHERE FundRaisingID = 7"_s);
+        Module().GetFundRaising(false);
+    } else {
+        Module().FDMemTableFundRaising->Close();
+    }
+    FServer.Log().Clear();
+
+    if (loaded) {
+        move(Module());
+    } else {
+        try {
+            move(Module());
+            QFAIL("the block was handed out without its prices");
+        } catch (const Exception &error) {
+            QCOMPARE(error.Message(), u"Les prix des billets de « Gala d'hiver » sont inconnus : les levées "
+                                      u"de fonds ne sont pas chargées. Aucun billet n'a été distribué."_s);
+        }
+        QVERIFY(FServer.Log().Entries().isEmpty());
+        TMemTable &log = *Module().FDMemTableDistributionList;
+        QCOMPARE(log.State(), TDataSetState::Browse);
+        QCOMPARE(log.ChangeCount(), 0);
+    }
+    QCOMPARE(Tickets(Db()), tickets);
+    QCOMPARE(DistributionRows().size(), tickets.isEmpty() ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(tst_CohortdeskMembers)
