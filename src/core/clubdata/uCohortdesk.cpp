@@ -129,6 +129,7 @@ void TCohortdesk::Get(const QString &aOperation, const QVariantList &aArgs, bool
 {
     const TClubLoadDef &def = TClubLoads::Def(aOperation);
     TMemTable &table = Table(def.Table);
+    DropCheckFilter(table);
     table.Close();
     Client().GetFDDataset(table, TClubLoads::ServerTable(def), SqlOf(def, aArgs), StreamFormat);
     // A table that the client did not load keeps its earlier file.
@@ -140,6 +141,7 @@ void TCohortdesk::Get(const QString &aOperation, const QVariantList &aArgs, bool
 void TCohortdesk::TempMemTable(const QString &aOperation, const QVariantList &aArgs, TMemTable &aMemTable)
 {
     const TClubLoadDef &def = TClubLoads::Def(aOperation);
+    DropCheckFilter(aMemTable);
     aMemTable.Close();
     Client().GetFDDataset(aMemTable, TClubLoads::ServerTable(def), SqlOf(def, aArgs), StreamFormat);
 }
@@ -225,8 +227,22 @@ void TCohortdesk::CancelUpdate(TClubTable aTable)
 void TCohortdesk::InitMemTables(TClubTable aTable)
 {
     TMemTable &table = Table(aTable);
+    DropCheckFilter(table);
     table.Close();
     TClubCacheFiles::Load(table, TClubTables::Def(aTable).CacheName);
+}
+
+void TCohortdesk::DropCheckFilter(TMemTable &aTable)
+{
+    const auto left = FCheckFilters.constFind(&aTable);
+    if (left == FCheckFilters.cend())
+        return;
+    // A filter the caller set since is the caller's: it stays, as every filter does.
+    if (aTable.Filter() == *left) {
+        aTable.SetFiltered(false);
+        aTable.SetFilter(QString());
+    }
+    FCheckFilters.erase(left);
 }
 
 void TCohortdesk::RunStatements(const QString &aOperation, const QVariantList &aArgs)

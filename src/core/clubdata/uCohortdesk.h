@@ -331,8 +331,8 @@ public:
                      const QString &aParrain);
     // True when the seller has no sold ticket of the fund raising that is unpaid (or whose
     // stub is not back); a ticket whose state is not recorded counts as not paid or not back.
-    // FDMemTableMesBillets is left filtered on the tickets that hold the removal back; the
-    // filter outlives reloads, so the caller switches it off when done.
+    // FDMemTableMesBillets is left filtered on the tickets that hold the removal back, until
+    // the caller changes the filter or the table's next load removes it.
     bool ValidBeforeDeleteMember_TicketNotPaid(const QString &aCurrentFundRaising, const QString &aMember);
     bool ValidBeforeDeleteMember_StubNotBack(const QString &aCurrentFundRaising, const QString &aMember);
     // Makes the member EditedMemberID inactive (its row stays on the server); answers aMember,
@@ -418,6 +418,10 @@ private:
     void CancelUpdate(TClubTable aTable);
     void InitMemTables(TClubTable aTable);
 
+    // Before a load of aTable: the filter that a removal check left on it, if the caller did
+    // not change it since, is removed.
+    void DropCheckFilter(TMemTable &aTable);
+
     // Runs an operation's statements in order; an error names the statement that failed
     // and how many ran before it.
     void RunStatements(const QString &aOperation, const QVariantList &aArgs);
@@ -474,6 +478,8 @@ private:
     void ComitiesCalendarAfterOpen(TMemTable &aTable);
 
     TMemTable *FTables[ClubTableCount] = {};
+    // The filter text that a removal check left on a table, until that table's next load.
+    QHash<const TMemTable *, QString> FCheckFilters;
     // Per table, the keys of the inserted rows that a failed send carried: the server may
     // hold them already (its answer was lost).
     QHash<int, QList<QVariantList>> FUnconfirmedInserts;

@@ -130,9 +130,11 @@ bool TCohortdesk::NoSoldTicketWhere(const QString &aCurrentFundRaising, const QS
                                     const QString &aFilter)
 {
     GetMesBillets(aMember, aCurrentFundRaising, false);
-    // The filter stays on: the caller sees the tickets that hold the removal back.
+    // The filter stays on: the caller sees the tickets that hold the removal back. It is
+    // the check's, not a view's: the table's next load shows every ticket again.
     FDMemTableMesBillets->SetFilter(aFilter);
     FDMemTableMesBillets->SetFiltered(true);
+    FCheckFilters.insert(FDMemTableMesBillets, aFilter);
     return FDMemTableMesBillets->IsEmpty();
 }
 
