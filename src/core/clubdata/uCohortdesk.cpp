@@ -276,12 +276,14 @@ void TCohortdesk::AppendAfterReload(TClubTable aTable, const std::function<void(
 
 QString TCohortdesk::DeleteAfterReload(TClubTable aTable, const std::function<void()> &aReload,
                                        const QString &aKeyField, const QVariant &aKey, const QString &aDone,
-                                       const QString &aNotFound)
+                                       const QString &aNotFound, const std::function<void()> &aBeforeDelete)
 {
     aReload();
     TMemTable &table = Table(aTable);
     if (!table.Locate(aKeyField, aKey))
         return aNotFound;
+    if (aBeforeDelete)
+        aBeforeDelete();
     table.Edit();
     table.Delete();
     ApplyUpdate(aTable);

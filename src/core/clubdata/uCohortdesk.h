@@ -200,6 +200,7 @@ public:
     // returns its order.
     int AddNewComities(const QString &aClubSeasonName);
     // "Ok" once the committee and its members are deleted on the server, or the not-found text.
+    // The members go first: after a failure part-way, running it again completes it.
     QString DeleteComities(const QString &aClubSeasonName, int aComitiesID);
     // The highest order of the season's committees; 0 when it has none.
     int GetLastComitiesOrder(const QString &aClubSeasonName);
@@ -427,11 +428,11 @@ private:
     void RunStatements(const QString &aOperation, const QVariantList &aArgs);
     // Reload, append, leave in insert state: the new row is the caller's to fill.
     void AppendAfterReload(TClubTable aTable, const std::function<void()> &aReload);
-    // Reload, locate the key; absent: aNotFound and nothing sent; present: delete, send,
-    // reload and aDone.
+    // Reload, locate the key; absent: aNotFound and nothing sent; present: aBeforeDelete
+    // (when given), then delete, send, reload and aDone.
     QString DeleteAfterReload(TClubTable aTable, const std::function<void()> &aReload,
                               const QString &aKeyField, const QVariant &aKey, const QString &aDone,
-                              const QString &aNotFound);
+                              const QString &aNotFound, const std::function<void()> &aBeforeDelete = {});
     // Reload, append a row that aFill sets, send it and reload: the table then holds the
     // server's rows, the new one with the key the server gave it.
     void AddAfterReload(TClubTable aTable, const std::function<void()> &aReload,
