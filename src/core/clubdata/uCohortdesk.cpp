@@ -556,6 +556,8 @@ void TCohortdesk::InitMemTableBillets()
 void TCohortdesk::GetBilletsBySeason(const QDate &dtBeginDate, const QDate &dtEndDate, bool bIfSaveMemTable)
 {
     RequireFullBuild(u"GetBilletsBySeason"_s);
+    TClubClock::RequireValid(dtBeginDate, u"GetBilletsBySeason"_s);
+    TClubClock::RequireValid(dtEndDate, u"GetBilletsBySeason"_s);
     // The dates are written with a fixed pattern, whatever the user's locale.
     Get(u"GetBilletsBySeason"_s, {dtBeginDate.toString(u"yyyy-MM-dd"_s), dtEndDate.toString(u"yyyy-MM-dd"_s)},
         bIfSaveMemTable);

@@ -126,6 +126,8 @@ public:
     void ApplyUpdateBillets();
     void InitMemTableBillets();
     // Every ticket of the fund raisings held from one date to another, both included; no file.
+    // The operations of this module that take a date refuse an invalid one (EConvertError)
+    // before they send anything.
     void GetBilletsBySeason(const QDate &dtBeginDate, const QDate &dtEndDate, bool bIfSaveMemTable);
     void GetBilletsTempMemTable(const QString &aFundRaisingName, TMemTable &aMemTable);
 
@@ -271,7 +273,7 @@ public:
                                int aTPV, int aDirect, int aPaypal, int aAutres, int aTotal,
                                const QDateTime &aDate);
     // Changes the note, the tickets paid and the amounts of the current row; the member,
-    // seller and date arguments are not used.
+    // seller and date arguments are not used (an invalid date is refused all the same).
     int ModificationPaymentReception(int aMemberID, const QString &aMemberName, const QString &aFundRaising,
                                      const QString &aNote, const QString &aTicketPaid, int aCash, int aCheck,
                                      int aTPV, int aDirect, int aPaypal, int aAutres, int aTotal,
