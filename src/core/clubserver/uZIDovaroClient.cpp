@@ -408,13 +408,20 @@ void TZIDovaro::ActConnectionManager(int aID)
     const TMemTable &List = *FConectionList;
     const auto Text = [&List](const QString &aName) { return List.FieldByName(aName)->AsString(); };
     const QString ConnName = Text(u"ConnName"_s);
-    const QString Password = TDataProtection::Unprotect(Text(u"Pwd"_s));
+    const std::optional<QString> Password = TDataProtection::TryUnprotect(Text(u"Pwd"_s));
+    // Activated with an empty password, the connection would fail at the next start, after
+    // the data of the one in use is gone: nothing is reset or written.
+    if (!Password)
+        throw EDataProtection(
+            u"Le mot de passe enregistré de la connexion « %1 » ne peut pas être lu : la "
+            u"clé de protection de cet usager manque ou a changé. La connexion n'est pas "
+            u"activée ; supprimez-la et ajoutez-la de nouveau avec son mot de passe."_s.arg(ConnName));
     // The previous connection's local data goes first: done after the write, the reset
     // would take the settings file just written and the next start would find no club.
     uINIOperation::ResetLocalData();
     namespace ini = uINIOperation;
     ini::Username = Text(u"Usr"_s);
-    ini::Password = Password;
+    ini::Password = *Password;
     ini::DBName = Text(u"DBName"_s);
     ini::BaseURL = Text(u"BaseURL"_s);
     ini::HostName = Text(u"Hostname_todel"_s);

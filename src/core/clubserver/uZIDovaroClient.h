@@ -171,7 +171,9 @@ public:
     // Makes the record's connection the settings of the next start: clears the local data of
     // the connection in use (settings file, release files, cached tables), writes the
     // record's values to the settings file and tells the user to restart. The running
-    // program keeps its address, tenant and token. An Id no record has changes nothing.
+    // program keeps its address, tenant and token. An Id no record has changes nothing; a
+    // saved password that this user's protection key cannot open raises EDataProtection
+    // before anything is cleared or written.
     void ActConnectionManager(int aID);
 
     // The endpoint clients as AssignBaseURL set them (diagnostics and tests).

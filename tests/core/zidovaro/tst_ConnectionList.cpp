@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +91,8 @@ private slots:
     void unknownIdChangesNothing();
     void activateWritesTheSettingsOfTheNextStart();
     void activateRecordWrittenWithoutProtection();
+    void unreadablePasswordIsNotActivated_data();
+    void unreadablePasswordIsNotActivated();
 
 private:
     QString DataPath(const QString &aName) const { return QDir(uINIOperation::DataFolder).filePath(aName); }
@@ -362,6 +365,58 @@ void tst_ConnectionList::activateRecordWrittenWithoutProtection()
 
     QCOMPARE(uINIOperation::Password, u"clair-d-avant"_s);
     QVERIFY(!HoldsText(ReadAll(uINIOperation::IniFilePath), u"clair-d-avant"_s));
+}
+
+void tst_ConnectionList::unreadablePasswordIsNotActivated_data()
+{
+    QTest::addColumn<QString>("key"); // the user's protection key after the record was saved
+    QTest::newRow("key gone") << QString();
+    QTest::newRow("key changed") << u"another key"_s;
+    QTest::newRow("key damaged") << u"short"_s;
+}
+
+void tst_ConnectionList::unreadablePasswordIsNotActivated()
+{
+    QFETCH(QString, key);
+    Add(*FClient, Lions());
+    const int Id = StoredIds().at(0);
+    QVERIFY(QFile::remove(TDataProtection::KeyFilePath()));
+    // The next cases start with a key of their own.
+    const auto NewKeyAfter = qScopeGuard([] { QFile::remove(TDataProtection::KeyFilePath()); });
+    if (key == u"another key") {
+        TDataProtection::Protect(u"x"_s); // makes a new key
+    } else if (!key.isEmpty()) {
+        QFile Key(TDataProtection::KeyFilePath());
+        QVERIFY(Key.open(QIODevice::WriteOnly));
+        Key.write(key.toUtf8());
+    }
+    const QByteArray Settings("[Connection]\nBaseURL=old.example.org\nDBName=oldclub\nPassword=dp1:xyz\n");
+    MakeFile(u"Wicketeer.INI"_s, Settings);
+    MakeFile(u"Billets.mtb"_s, "cache");
+    MakeFile(u"Release.ini"_s, "x");
+    const QByteArray List = ReadAll(DataPath(ListFile));
+    QStringList Before = QDir(FFolder->path()).entryList(QDir::Files | QDir::Hidden);
+    Before.sort();
+
+    try {
+        FClient->ActConnectionManager(Id);
+        QFAIL("activated with a password that cannot be read");
+    } catch (const EDataProtection &Error) {
+        QCOMPARE(
+            Error.Message(),
+            u"Le mot de passe enregistré de la connexion « Lions Brenmoor [Amélie Tremblay] » ne peut pas "
+            u"être lu : la clé de protection de cet usager manque ou a changé. La connexion n'est pas "
+            u"activée ; supprimez-la et ajoutez-la de nouveau avec son mot de passe."_s);
+    }
+
+    QStringList After = QDir(FFolder->path()).entryList(QDir::Files | QDir::Hidden);
+    After.sort();
+    QCOMPARE(After, Before);
+    QCOMPARE(ReadAll(DataPath(u"Wicketeer.INI"_s)), Settings);
+    QCOMPARE(ReadAll(DataPath(u"Billets.mtb"_s)), QByteArray("cache"));
+    QCOMPARE(ReadAll(DataPath(u"Release.ini"_s)), QByteArray("x"));
+    QCOMPARE(ReadAll(DataPath(ListFile)), List);
+    QVERIFY(FPrompts->Records().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_ConnectionList)
