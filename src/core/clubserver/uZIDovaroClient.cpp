@@ -23,6 +23,7 @@
 #include "platform/ui/Prompts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -303,14 +304,36 @@ void TZIDovaro::LoadConnectionManagerList()
         FConectionList->LoadFromFile(Path);
     } catch (const Exception &Error) {
         // The list only serves to switch clubs: a damaged file must not keep the program
-        // from starting. It stays on disk for whoever wants to look at it.
+        // from starting. Its records must not be lost either: it is moved out of the way of
+        // the next save, under a name no save uses. A file that could not be opened stays
+        // where it is, and no save replaces it (AddConnectionManager).
         FConectionList->Close();
-        if (!FConnectionListWarned) {
+        const bool Damaged = !dynamic_cast<const EInOutError *>(&Error);
+        const QString Aside = Damaged ? KeepDamagedListAside(Path) : QString();
+        if (Aside.isEmpty()) {
+            // The same file is found again at every load: one warning is enough.
+            if (FConnectionListWarned)
+                return;
             FConnectionListWarned = true;
-            Prompts().ShowMessage(
-                u"La liste des connexions enregistrées « %1 » est illisible et n'est pas utilisée (%2)."_s
-                    .arg(QDir::toNativeSeparators(Path), Error.Message()));
         }
+        QString Warning =
+            u"La liste des connexions enregistrées « %1 » est illisible et n'est pas utilisée (%2)."_s.arg(
+                QDir::toNativeSeparators(Path), Error.Message());
+        if (!Aside.isEmpty())
+            Warning += u" Elle est conservée sous « %1 »."_s.arg(QDir::toNativeSeparators(Aside));
+        Prompts().ShowMessage(Warning);
+    }
+}
+
+QString TZIDovaro::KeepDamagedListAside(const QString &aPath)
+{
+    // The first free name of aPath + ".illisible", "-2", "-3"...: a rename never replaces a file.
+    for (int Copy = 1;; ++Copy) {
+        const QString Aside = aPath + u".illisible"_s + (Copy > 1 ? u"-%1"_s.arg(Copy) : QString());
+        if (QFile::rename(aPath, Aside))
+            return Aside;
+        if (!QFileInfo::exists(Aside))
+            return QString();
     }
 }
 
@@ -365,6 +388,16 @@ void TZIDovaro::AddConnectionManager(const QString &aClubKingTag, const QString 
     // Protected before the row is made: a key that cannot be made leaves the list as it was.
     const QString Pwd = TDataProtection::Protect(aPassword);
     TMemTable &List = *FConectionList;
+    // The records saved before are read first: opened empty, the list would replace them.
+    if (!List.Active()) {
+        LoadConnectionManagerList();
+        const QString Path = ConnectionManagerListPath();
+        if (!List.Active() && QFileInfo::exists(Path))
+            throw EInOutError(
+                u"La liste des connexions enregistrées « %1 » n'a pas pu être lue : la connexion "
+                u"n'est pas ajoutée, pour ne pas remplacer les connexions qu'elle contient."_s.arg(
+                    QDir::toNativeSeparators(Path)));
+    }
     List.Open();
     List.Append();
     const auto Set = [&List](const QString &aName, const QVariant &aValue) {
