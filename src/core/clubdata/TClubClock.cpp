@@ -1,5 +1,9 @@
 #include "core/clubdata/TClubClock.h"
 
+#include "platform/Exception.h"
+
+using namespace Qt::StringLiterals;
+
 namespace {
 
 TClubClock::TSource &Source()
@@ -34,4 +38,16 @@ QTime TClubClock::TimeOfDayToTheSecond()
 void TClubClock::SetSource(TSource aSource)
 {
     Source() = std::move(aSource);
+}
+
+void TClubClock::RequireValid(const QDateTime &aDate, const QString &aOperation)
+{
+    RequireValid(aDate.isValid() ? aDate.date() : QDate(), aOperation);
+}
+
+void TClubClock::RequireValid(const QDate &aDate, const QString &aOperation)
+{
+    if (!aDate.isValid())
+        throw EConvertError(aOperation +
+                            u" : la date donnée n'est pas une date valide. Rien n'a été envoyé."_s);
 }

@@ -133,6 +133,7 @@ void TCohortdesk::Get(const QString &aOperation, const QVariantList &aArgs, bool
     // The load that shows what the server holds again after an answer lost (see ApplyUpdate).
     FLastLoads.insert(int(def.Table), TLoad{aOperation, aArgs, bIfSaveMemTable});
     FUnconfirmedTables.remove(int(def.Table));
+    DropCheckFilter(table);
     table.Close();
     Client().GetFDDataset(table, TClubLoads::ServerTable(def), SqlOf(def, aArgs), StreamFormat);
     // A table that the client did not load keeps its earlier file.
@@ -144,6 +145,7 @@ void TCohortdesk::Get(const QString &aOperation, const QVariantList &aArgs, bool
 void TCohortdesk::TempMemTable(const QString &aOperation, const QVariantList &aArgs, TMemTable &aMemTable)
 {
     const TClubLoadDef &def = TClubLoads::Def(aOperation);
+    DropCheckFilter(aMemTable);
     aMemTable.Close();
     Client().GetFDDataset(aMemTable, TClubLoads::ServerTable(def), SqlOf(def, aArgs), StreamFormat);
 }
@@ -301,8 +303,22 @@ void TCohortdesk::InitMemTables(TClubTable aTable)
 {
     TMemTable &table = Table(aTable);
     FUnconfirmedTables.remove(int(aTable));
+    DropCheckFilter(table);
     table.Close();
     TClubCacheFiles::Load(table, TClubTables::Def(aTable).CacheName);
+}
+
+void TCohortdesk::DropCheckFilter(TMemTable &aTable)
+{
+    const auto left = FCheckFilters.constFind(&aTable);
+    if (left == FCheckFilters.cend())
+        return;
+    // A filter the caller set since is the caller's: it stays, as every filter does.
+    if (aTable.Filter() == *left) {
+        aTable.SetFiltered(false);
+        aTable.SetFilter(QString());
+    }
+    FCheckFilters.erase(left);
 }
 
 void TCohortdesk::RunStatements(const QString &aOperation, const QVariantList &aArgs)
@@ -336,12 +352,14 @@ void TCohortdesk::AppendAfterReload(TClubTable aTable, const std::function<void(
 
 QString TCohortdesk::DeleteAfterReload(TClubTable aTable, const std::function<void()> &aReload,
                                        const QString &aKeyField, const QVariant &aKey, const QString &aDone,
-                                       const QString &aNotFound)
+                                       const QString &aNotFound, const std::function<void()> &aBeforeDelete)
 {
     aReload();
     TMemTable &table = Table(aTable);
     if (!table.Locate(aKeyField, aKey))
         return aNotFound;
+    if (aBeforeDelete)
+        aBeforeDelete();
     table.Edit();
     table.Delete();
     ApplyUpdate(aTable);
@@ -614,6 +632,8 @@ void TCohortdesk::InitMemTableBillets()
 void TCohortdesk::GetBilletsBySeason(const QDate &dtBeginDate, const QDate &dtEndDate, bool bIfSaveMemTable)
 {
     RequireFullBuild(u"GetBilletsBySeason"_s);
+    TClubClock::RequireValid(dtBeginDate, u"GetBilletsBySeason"_s);
+    TClubClock::RequireValid(dtEndDate, u"GetBilletsBySeason"_s);
     // The dates are written with a fixed pattern, whatever the user's locale.
     Get(u"GetBilletsBySeason"_s, {dtBeginDate.toString(u"yyyy-MM-dd"_s), dtEndDate.toString(u"yyyy-MM-dd"_s)},
         bIfSaveMemTable);

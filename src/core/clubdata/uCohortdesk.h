@@ -127,6 +127,8 @@ public:
     void ApplyUpdateBillets();
     void InitMemTableBillets();
     // Every ticket of the fund raisings held from one date to another, both included; no file.
+    // The operations of this module that take a date refuse an invalid one (EConvertError)
+    // before they send anything.
     void GetBilletsBySeason(const QDate &dtBeginDate, const QDate &dtEndDate, bool bIfSaveMemTable);
     void GetBilletsTempMemTable(const QString &aFundRaisingName, TMemTable &aMemTable);
 
@@ -206,6 +208,7 @@ public:
     // returns its order.
     int AddNewComities(const QString &aClubSeasonName);
     // "Ok" once the committee and its members are deleted on the server, or the not-found text.
+    // The members go first: after a failure part-way, running it again completes it.
     QString DeleteComities(const QString &aClubSeasonName, int aComitiesID);
     // The highest order of the season's committees; 0 when it has none.
     int GetLastComitiesOrder(const QString &aClubSeasonName);
@@ -276,7 +279,7 @@ public:
                                int aTPV, int aDirect, int aPaypal, int aAutres, int aTotal,
                                const QDateTime &aDate);
     // Changes the note, the tickets paid and the amounts of the current row; the member,
-    // seller and date arguments are not used.
+    // seller and date arguments are not used (an invalid date is refused all the same).
     int ModificationPaymentReception(int aMemberID, const QString &aMemberName, const QString &aFundRaising,
                                      const QString &aNote, const QString &aTicketPaid, int aCash, int aCheck,
                                      int aTPV, int aDirect, int aPaypal, int aAutres, int aTotal,
@@ -337,8 +340,8 @@ public:
                      const QString &aParrain);
     // True when the seller has no sold ticket of the fund raising that is unpaid (or whose
     // stub is not back); a ticket whose state is not recorded counts as not paid or not back.
-    // FDMemTableMesBillets is left filtered on the tickets that hold the removal back; the
-    // filter outlives reloads, so the caller switches it off when done.
+    // FDMemTableMesBillets is left filtered on the tickets that hold the removal back, until
+    // the caller changes the filter or the table's next load removes it.
     bool ValidBeforeDeleteMember_TicketNotPaid(const QString &aCurrentFundRaising, const QString &aMember);
     bool ValidBeforeDeleteMember_StubNotBack(const QString &aCurrentFundRaising, const QString &aMember);
     // Makes the member EditedMemberID inactive (its row stays on the server); answers aMember,
@@ -390,11 +393,13 @@ public:
     void InitMemTablesDistributionList();
     // Hands every loaded member, in table order, a block of aQtyPerMember tickets following
     // the previous member's, at the fund raising's prices, and sends the log rows in one
-    // change set. When the server refuses a block, the rows of the blocks it created are
-    // sent, the refused one is dropped and the error is raised again. Returns 1.
+    // change set. With the fund raisings not loaded it raises and sends nothing. When the
+    // server refuses a block, the rows of the blocks it created are sent, the refused one is
+    // dropped and the error is raised again. Returns 1.
     int DistributionGeneral(const QString &aFundRaisingName, int aStartingNumber, int aQtyPerMember);
-    // One more block for a seller (member id -1 when the name is not a loaded member's). When
-    // the server refuses the block or the return, its row is dropped and the error raised.
+    // One more block for a seller (member id -1 when the name is not a loaded member's), at
+    // the prices of the loaded fund raisings, as DistributionGeneral. When the server refuses
+    // the block or the return, its row is dropped and the error raised.
     int AddNewDistribution(const QString &aFundRaisingName, const QString &aVendorName,
                            const QString &aNoteDistrib, int aStartingNumber, int aQtyPerMember);
     // The tickets a seller gives back, deleted on the server.
@@ -428,16 +433,20 @@ private:
     // Whether every row of the table's change log is a changed row (none new, none deleted).
     static bool OnlyModified(const TMemTable &aTable);
 
+    // Before a load of aTable: the filter that a removal check left on it, if the caller did
+    // not change it since, is removed.
+    void DropCheckFilter(TMemTable &aTable);
+
     // Runs an operation's statements in order; an error names the statement that failed
     // and how many ran before it.
     void RunStatements(const QString &aOperation, const QVariantList &aArgs);
     // Reload, append, leave in insert state: the new row is the caller's to fill.
     void AppendAfterReload(TClubTable aTable, const std::function<void()> &aReload);
-    // Reload, locate the key; absent: aNotFound and nothing sent; present: delete, send,
-    // reload and aDone.
+    // Reload, locate the key; absent: aNotFound and nothing sent; present: aBeforeDelete
+    // (when given), then delete, send, reload and aDone.
     QString DeleteAfterReload(TClubTable aTable, const std::function<void()> &aReload,
                               const QString &aKeyField, const QVariant &aKey, const QString &aDone,
-                              const QString &aNotFound);
+                              const QString &aNotFound, const std::function<void()> &aBeforeDelete = {});
     // Reload, append a row that aFill sets, send it and reload: the table then holds the
     // server's rows, the new one with the key the server gave it.
     void AddAfterReload(TClubTable aTable, const std::function<void()> &aReload,
@@ -474,13 +483,16 @@ private:
     static TZIDovaro &Client();
     int CountEnteredTickets() const;
     // A fund raising's ticket prices, with and without taxes, from the loaded fund raisings;
-    // 0 and 0 when it is not loaded.
+    // 0 and 0 when it is not among them or the fund raisings are not loaded.
     struct TTicketPrices
     {
         double WithTaxes = 0;
         double WithoutTaxes = 0;
     };
     TTicketPrices TicketPrices(const QString &aFundRaisingName) const;
+    // The same for tickets handed to sellers, which keep their prices: raises, before
+    // anything is sent, when the fund raisings are not loaded.
+    TTicketPrices LoadedTicketPrices(const QString &aFundRaisingName) const;
 
     // A ticket of a fund raising, as a sale at the door names it.
     struct TSoldTicket
@@ -499,6 +511,8 @@ private:
     void ComitiesCalendarAfterOpen(TMemTable &aTable);
 
     TMemTable *FTables[ClubTableCount] = {};
+    // The filter text that a removal check left on a table, until that table's next load.
+    QHash<const TMemTable *, QString> FCheckFilters;
     // Per table, the keys of the inserted rows that a failed send carried: the server may
     // hold them already (its answer was lost).
     QHash<int, QList<QVariantList>> FUnconfirmedInserts;

@@ -129,6 +129,7 @@ int TCohortdesk::AddNewStubReception(int aMemberID, const QString &aFundRaisingN
                                      const QString &aMemberName, const QString &aNoteStub,
                                      const QString &aSelectStub, int aStubQty, const QDateTime &aDate)
 {
+    TClubClock::RequireValid(aDate, u"AddNewStubReception"_s);
     AddAfterReload(
         TClubTable::StubReception, [&] { GetStubReception(aFundRaisingName, true); },
         [&](TMemTable &aStubs) {
@@ -179,6 +180,7 @@ int TCohortdesk::AddNewPaymentReception(int aMemberID, const QString &aMemberNam
                                         int aDirect, int aPaypal, int aAutres, int aTotal,
                                         const QDateTime &aDate)
 {
+    TClubClock::RequireValid(aDate, u"AddNewPaymentReception"_s);
     AddAfterReload(
         TClubTable::PaymentReception, [&] { GetPaymentReception(aFundRaising, true); },
         [&](TMemTable &aPayments) {
@@ -195,8 +197,11 @@ int TCohortdesk::ModificationPaymentReception(int /*aMemberID*/, const QString &
                                               const QString &aFundRaising, const QString &aNote,
                                               const QString &aTicketPaid, int aCash, int aCheck, int aTPV,
                                               int aDirect, int aPaypal, int aAutres, int aTotal,
-                                              const QDateTime & /*aDate*/)
+                                              const QDateTime &aDate)
 {
+    // The row keeps its date; a date that is not one is still the caller's mistake, refused
+    // as every operation that takes a date refuses it.
+    TClubClock::RequireValid(aDate, u"ModificationPaymentReception"_s);
     TMemTable &payments = *FDMemTablePaymentReception;
     payments.Edit();
     SetPayment(payments, aNote, aTicketPaid, aCash, aCheck, aTPV, aDirect, aPaypal, aAutres, aTotal);
@@ -209,6 +214,7 @@ int TCohortdesk::AddNewDeposit(const QString &aFundRaisingName, const QString &a
                                int aTPV, int aDirect, int aPaypal, int aAutres, int aTotal,
                                const QDateTime &aDate)
 {
+    TClubClock::RequireValid(aDate, u"AddNewDeposit"_s);
     TMemTable &deposits = *FDMemTableDeposit;
     deposits.Append();
     deposits.FieldByName(u"FundRaisingName"_s)->SetAsString(aFundRaisingName);

@@ -106,13 +106,12 @@ int TCohortdesk::AddNewComities(const QString &aClubSeasonName)
 
 QString TCohortdesk::DeleteComities(const QString &aClubSeasonName, int aComitiesID)
 {
-    const QString done = u"Ok"_s;
-    const QString result = DeleteAfterReload(
+    // The members before the committee: a failure between the two leaves the committee
+    // there, found again by the next call, which completes the deletion; the other way round
+    // it would leave members of a committee that no call finds any more.
+    return DeleteAfterReload(
         TClubTable::ComitiesCalendar, [&] { GetComities(aClubSeasonName, true); }, u"ComitiesID"_s,
-        aComitiesID, done, u"Comité non trouvée !"_s);
-    if (result == done)
-        DeleteComitiesALLMember(aComitiesID);
-    return result;
+        aComitiesID, u"Ok"_s, u"Comité non trouvée !"_s, [&] { DeleteComitiesALLMember(aComitiesID); });
 }
 
 int TCohortdesk::GetLastComitiesOrder(const QString &aClubSeasonName)

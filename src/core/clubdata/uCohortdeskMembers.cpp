@@ -132,9 +132,11 @@ bool TCohortdesk::NoSoldTicketWhere(const QString &aCurrentFundRaising, const QS
                                     const QString &aFilter)
 {
     GetMesBillets(aMember, aCurrentFundRaising, false);
-    // The filter stays on: the caller sees the tickets that hold the removal back.
+    // The filter stays on: the caller sees the tickets that hold the removal back. It is
+    // the check's, not a view's: the table's next load shows every ticket again.
     FDMemTableMesBillets->SetFilter(aFilter);
     FDMemTableMesBillets->SetFiltered(true);
+    FCheckFilters.insert(FDMemTableMesBillets, aFilter);
     return FDMemTableMesBillets->IsEmpty();
 }
 
@@ -351,6 +353,16 @@ void TCohortdesk::InitMemTablesDistributionList()
     InitMemTables(TClubTable::DistributionList);
 }
 
+TCohortdesk::TTicketPrices TCohortdesk::LoadedTicketPrices(const QString &aFundRaisingName) const
+{
+    // Handed out at 0 and 0, a block's tickets would keep that price: the fund raisings are
+    // loaded first (GetFundRaising), not guessed.
+    if (!FDMemTableFundRaising->Active())
+        throw Exception(u"Les prix des billets de « %1 » sont inconnus : les levées de fonds ne sont pas "
+                        u"chargées. Aucun billet n'a été distribué."_s.arg(aFundRaisingName));
+    return TicketPrices(aFundRaisingName);
+}
+
 void TCohortdesk::AppendDistribution(const QString &aFundRaisingName, const QString &aType, int aMemberID,
                                      const QString &aSeller, int aFrom, int aTo, const QString &aNotes)
 {
@@ -448,7 +460,7 @@ void TCohortdesk::KeepMoveRow(TBlockMade aMade)
 
 int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStartingNumber, int aQtyPerMember)
 {
-    const TTicketPrices prices = TicketPrices(aFundRaisingName);
+    const TTicketPrices prices = LoadedTicketPrices(aFundRaisingName);
     TMemTable &members = *FDMemTableMembers;
     int next = aStartingNumber;
     for (members.First(); !members.Eof(); members.Next()) {
@@ -484,7 +496,7 @@ int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStart
 int TCohortdesk::AddNewDistribution(const QString &aFundRaisingName, const QString &aVendorName,
                                     const QString &aNoteDistrib, int aStartingNumber, int aQtyPerMember)
 {
-    const TTicketPrices prices = TicketPrices(aFundRaisingName);
+    const TTicketPrices prices = LoadedTicketPrices(aFundRaisingName);
     const int memberID = MemberIDOf(*FDMemTableMembers, aVendorName);
     AppendDistribution(aFundRaisingName, u"Ajout"_s, memberID, aVendorName, aStartingNumber,
                        aStartingNumber + aQtyPerMember - 1, aNoteDistrib);

@@ -23,6 +23,7 @@
 #include "platform/ui/Prompts.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -315,14 +316,36 @@ void TZIDovaro::LoadConnectionManagerList()
         FConectionList->LoadFromFile(Path);
     } catch (const Exception &Error) {
         // The list only serves to switch clubs: a damaged file must not keep the program
-        // from starting. It stays on disk for whoever wants to look at it.
+        // from starting. Its records must not be lost either: it is moved out of the way of
+        // the next save, under a name no save uses. A file that could not be opened stays
+        // where it is, and no save replaces it (AddConnectionManager).
         FConectionList->Close();
-        if (!FConnectionListWarned) {
+        const bool Damaged = !dynamic_cast<const EInOutError *>(&Error);
+        const QString Aside = Damaged ? KeepDamagedListAside(Path) : QString();
+        if (Aside.isEmpty()) {
+            // The same file is found again at every load: one warning is enough.
+            if (FConnectionListWarned)
+                return;
             FConnectionListWarned = true;
-            Prompts().ShowMessage(
-                u"La liste des connexions enregistrées « %1 » est illisible et n'est pas utilisée (%2)."_s
-                    .arg(QDir::toNativeSeparators(Path), Error.Message()));
         }
+        QString Warning =
+            u"La liste des connexions enregistrées « %1 » est illisible et n'est pas utilisée (%2)."_s.arg(
+                QDir::toNativeSeparators(Path), Error.Message());
+        if (!Aside.isEmpty())
+            Warning += u" Elle est conservée sous « %1 »."_s.arg(QDir::toNativeSeparators(Aside));
+        Prompts().ShowMessage(Warning);
+    }
+}
+
+QString TZIDovaro::KeepDamagedListAside(const QString &aPath)
+{
+    // The first free name of aPath + ".illisible", "-2", "-3"...: a rename never replaces a file.
+    for (int Copy = 1;; ++Copy) {
+        const QString Aside = aPath + u".illisible"_s + (Copy > 1 ? u"-%1"_s.arg(Copy) : QString());
+        if (QFile::rename(aPath, Aside))
+            return Aside;
+        if (!QFileInfo::exists(Aside))
+            return QString();
     }
 }
 
@@ -377,6 +400,16 @@ void TZIDovaro::AddConnectionManager(const QString &aClubKingTag, const QString 
     // Protected before the row is made: a key that cannot be made leaves the list as it was.
     const QString Pwd = TDataProtection::Protect(aPassword);
     TMemTable &List = *FConectionList;
+    // The records saved before are read first: opened empty, the list would replace them.
+    if (!List.Active()) {
+        LoadConnectionManagerList();
+        const QString Path = ConnectionManagerListPath();
+        if (!List.Active() && QFileInfo::exists(Path))
+            throw EInOutError(
+                u"La liste des connexions enregistrées « %1 » n'a pas pu être lue : la connexion "
+                u"n'est pas ajoutée, pour ne pas remplacer les connexions qu'elle contient."_s.arg(
+                    QDir::toNativeSeparators(Path)));
+    }
     List.Open();
     List.Append();
     const auto Set = [&List](const QString &aName, const QVariant &aValue) {
@@ -420,13 +453,20 @@ void TZIDovaro::ActConnectionManager(int aID)
     const TMemTable &List = *FConectionList;
     const auto Text = [&List](const QString &aName) { return List.FieldByName(aName)->AsString(); };
     const QString ConnName = Text(u"ConnName"_s);
-    const QString Password = TDataProtection::Unprotect(Text(u"Pwd"_s));
+    const std::optional<QString> Password = TDataProtection::TryUnprotect(Text(u"Pwd"_s));
+    // Activated with an empty password, the connection would fail at the next start, after
+    // the data of the one in use is gone: nothing is reset or written.
+    if (!Password)
+        throw EDataProtection(
+            u"Le mot de passe enregistré de la connexion « %1 » ne peut pas être lu : la "
+            u"clé de protection de cet usager manque ou a changé. La connexion n'est pas "
+            u"activée ; supprimez-la et ajoutez-la de nouveau avec son mot de passe."_s.arg(ConnName));
     // The previous connection's local data goes first: done after the write, the reset
     // would take the settings file just written and the next start would find no club.
     uINIOperation::ResetLocalData();
     namespace ini = uINIOperation;
     ini::Username = Text(u"Usr"_s);
-    ini::Password = Password;
+    ini::Password = *Password;
     ini::DBName = Text(u"DBName"_s);
     ini::BaseURL = Text(u"BaseURL"_s);
     ini::HostName = Text(u"Hostname_todel"_s);

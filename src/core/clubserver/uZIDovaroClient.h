@@ -147,8 +147,10 @@ public:
     TEntityList &AureliusDs_Members() const { return *FMembers; }
     TEntityList *AureliusDs_Calendar() const { return FCalendar.get(); }
 
-    // Loads the saved connection list when its file exists. A file that cannot be read
-    // leaves the list closed and the file as it is, and warns once; the program goes on.
+    // Loads the saved connection list when its file exists. A damaged file leaves the list
+    // closed and is renamed aside (its name + ".illisible", then "-2", "-3"... never over
+    // another file), and the warning says where it went. A file that cannot be opened
+    // leaves the list closed and the file where it is, and warns once. The program goes on.
     void LoadConnectionManagerList();
     // Replaces the file with the list; raises EInOutError when it cannot be written.
     void SaveConnectionManagerList();
@@ -160,6 +162,8 @@ public:
     // aClubShortName + " [" + aUserName + "]", the password is stored protected. The new Id
     // is below every Id the list ever gave, deleted records and earlier files included, so a
     // record is never taken for one deleted before. The same connection twice gives two records.
+    // A list not loaded yet is loaded first; one whose file cannot be opened is not replaced:
+    // the addition raises EInOutError and writes nothing.
     void AddConnectionManager(const QString &aClubKingTag, const QString &aClubShortName,
                               const QString &aUserName, const QString &aPassword, const QString &aDBName,
                               const QString &aBaseURL, const QString &aHostName,
@@ -171,7 +175,9 @@ public:
     // Makes the record's connection the settings of the next start: clears the local data of
     // the connection in use (settings file, release files, cached tables), writes the
     // record's values to the settings file and tells the user to restart. The running
-    // program keeps its address, tenant and token. An Id no record has changes nothing.
+    // program keeps its address, tenant and token. An Id no record has changes nothing; a
+    // saved password that this user's protection key cannot open raises EDataProtection
+    // before anything is cleared or written.
     void ActConnectionManager(int aID);
 
     // The endpoint clients as AssignBaseURL set them (diagnostics and tests).
@@ -195,6 +201,9 @@ private:
     void SetListedValue(TEntityList &aList, const QString &aKeyName, const QVariant &aKey,
                         const QString &aName, const QVariant &aValue);
     bool LocateConnection(int aID);
+    // Renames the damaged list file aPath to the first free name of its own; empty when it
+    // could not.
+    static QString KeepDamagedListAside(const QString &aPath);
     int LowestConnectionId() const;
     void KeepConnectionIdsBelow(int aLowest);
 

@@ -167,7 +167,7 @@ QString TDataProtection::Protect(const QString &aClear)
     return Prefix() + QString::fromLatin1(sealed.toBase64());
 }
 
-QString TDataProtection::Unprotect(const QString &aStored)
+std::optional<QString> TDataProtection::TryUnprotect(const QString &aStored)
 {
     if (!IsProtected(aStored))
         return aStored;
@@ -180,9 +180,17 @@ QString TDataProtection::Unprotect(const QString &aStored)
             clear.reset();
         }
     }
+    if (!clear)
+        return std::nullopt;
+    return QString::fromUtf8(*clear);
+}
+
+QString TDataProtection::Unprotect(const QString &aStored)
+{
+    const std::optional<QString> clear = TryUnprotect(aStored);
     if (!clear) {
         qWarning("A protected value could not be unprotected with this user's key; it reads as empty.");
         return QString();
     }
-    return QString::fromUtf8(*clear);
+    return *clear;
 }

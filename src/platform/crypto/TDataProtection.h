@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <optional>
 
 // The per-user key cannot be made or read, so a secret cannot be protected.
 class EDataProtection : public Exception
@@ -25,6 +26,9 @@ public:
     // before protection existed and is returned unchanged; a protected value that cannot
     // be opened (other key, damaged text) gives the empty text and a warning.
     static QString Unprotect(const QString &aStored);
+    // The same, but a protected value that cannot be opened gives nothing (and no warning),
+    // for the callers that must not go on with an empty text in its place.
+    static std::optional<QString> TryUnprotect(const QString &aStored);
     static bool IsProtected(const QString &aStored);
     // <generic data location>/Brenmoor/protection.key
     static QString KeyFilePath();

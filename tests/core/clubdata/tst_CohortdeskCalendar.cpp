@@ -91,6 +91,8 @@ private slots:
     void depositSendsEveryPendingChange();
     void closedTableSendsNothing_data();
     void closedTableSendsNothing();
+    void invalidDateIsRefusedBeforeAnythingIsSent_data();
+    void invalidDateIsRefusedBeforeAnythingIsSent();
     void deletesByKey_data();
     void deletesByKey();
     void newSeasonAndActivityAreLeftForTheCaller();
@@ -705,6 +707,83 @@ void tst_CohortdeskCalendar::closedTableSendsNothing()
 
     QVERIFY(Requests(Server().Log()).isEmpty());
     QCOMPARE(Scalar(count).toInt(), before);
+}
+
+void tst_CohortdeskCalendar::invalidDateIsRefusedBeforeAnythingIsSent_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<TCall>("prepare"); // what the caller loaded before
+    QTest::addColumn<TCall>("call");
+    QTest::addColumn<QString>("rows"); // the rows on the server, unchanged
+
+    const QDateTime none;
+    const TCall nothing = [](TCohortdesk &, TMemTable &) {};
+    QTest::newRow("AddNewStubReception")
+        << u"AddNewStubReception"_s << nothing << TCall([none](TCohortdesk &m, TMemTable &) {
+               m.AddNewStubReception(6, Ete, u"François Gauthier"_s, QString(), u"45-47"_s, 3, none);
+           })
+        << u"SELECT COUNT(*) || ' ' || COUNT(DateStub) FROM StubReception"_s;
+    QTest::newRow("AddNewPaymentReception")
+        << u"AddNewPaymentReception"_s << nothing << TCall([none](TCohortdesk &m, TMemTable &) {
+               m.AddNewPaymentReception(4, u"Denis Côté"_s, Ete, QString(), u"51-53"_s, 100, 0, 0, 0, 0, 0,
+                                        100, none);
+           })
+        << u"SELECT COUNT(*) || ' ' || COUNT(PaimentDate) FROM PaymentReception"_s;
+    QTest::newRow("ModificationPaymentReception")
+        << u"ModificationPaymentReception"_s << TCall([](TCohortdesk &m, TMemTable &) {
+               m.GetPaymentReception(Ete, false);
+               QVERIFY(m.FDMemTablePaymentReception->Locate(u"PaimentReceptionID"_s, 3));
+           })
+        << TCall([none](TCohortdesk &m, TMemTable &) {
+               m.ModificationPaymentReception(3, u"Chantal Roy"_s, Ete, u"Revu"_s, QString(), 60, 40, 0, 0, 0,
+                                              0, 100, none);
+           })
+        << u"SELECT group_concat(AmountTotal || ' ' || COALESCE(Notes, 'NULL')) FROM PaymentReception"_s;
+    QTest::newRow("AddNewDeposit") << u"AddNewDeposit"_s << TCall([](TCohortdesk &m, TMemTable &) {
+        m.GetDeposit(Ete, false);
+    }) << TCall([none](TCohortdesk &m, TMemTable &) {
+        m.AddNewDeposit(Ete, u"Dépôt 2"_s, 200, 0, 0, 0, 0, 0, 200, none);
+    }) << u"SELECT COUNT(*) || ' ' || COUNT(Date) FROM Deposit"_s;
+    QTest::newRow("GetBilletsBySeason, beginning")
+        << u"GetBilletsBySeason"_s << nothing << TCall([](TCohortdesk &m, TMemTable &) {
+               m.GetBilletsBySeason(QDate(), QDate(2025, 6, 30), false);
+           })
+        << QString();
+    QTest::newRow("GetBilletsBySeason, end")
+        << u"GetBilletsBySeason"_s << nothing << TCall([](TCohortdesk &m, TMemTable &) {
+               m.GetBilletsBySeason(QDate(2024, 9, 1), QDate(2025, 2, 30), false);
+           })
+        << QString();
+}
+
+// An invalid date would be stored as NULL, or sent as an empty bound of the query.
+void tst_CohortdeskCalendar::invalidDateIsRefusedBeforeAnythingIsSent()
+{
+    QFETCH(QString, operation);
+    QFETCH(TCall, prepare);
+    QFETCH(TCall, call);
+    QFETCH(QString, rows);
+    TMemTable none;
+    prepare(Module(), none);
+    Server().Log().Clear();
+    const QString before = rows.isEmpty() ? QString() : Scalar(rows).toString();
+
+    try {
+        call(Module(), none);
+        QFAIL("the invalid date was taken");
+    } catch (const EConvertError &error) {
+        QCOMPARE(error.Message(),
+                 operation + u" : la date donnée n'est pas une date valide. Rien n'a été envoyé."_s);
+    }
+
+    QCOMPARE(Requests(Server().Log()), QStringList());
+    if (!rows.isEmpty())
+        QCOMPARE(Scalar(rows).toString(), before);
+    for (TMemTable *table : {Module().FDMemTableStubReception, Module().FDMemTablePaymentReception,
+                             Module().FDMemTableDeposit}) {
+        QVERIFY(table->State() == TDataSetState::Inactive || table->State() == TDataSetState::Browse);
+        QCOMPARE(table->ChangeCount(), 0);
+    }
 }
 
 void tst_CohortdeskCalendar::deletesByKey_data()

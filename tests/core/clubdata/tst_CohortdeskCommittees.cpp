@@ -126,6 +126,8 @@ private slots:
     void newCommitteeComesAfterTheSeasonsLast();
     void deletedCommitteeTakesItsMembers_data();
     void deletedCommitteeTakesItsMembers();
+    void interruptedCommitteeDeletionCompletesWhenRunAgain_data();
+    void interruptedCommitteeDeletionCompletesWhenRunAgain();
     void duplicateMemberIsToldAndNothingIsSent();
     void addedMemberIsCountedInItsCommittee();
     void removedMemberIsCountedOut_data();
@@ -221,8 +223,9 @@ void tst_CohortdeskCommittees::requestsAreSentByteExact_data()
                                     << QStringList{comities, lastOrder} << comitiesFile;
     QTest::newRow("DeleteComities")
         << TCall([](TCohortdesk &m) { m.DeleteComities(Season, 8); })
-        << QStringList{comities, Apply(u"COMITIES"_s), comities,
-                       u"ExecuteQry ComitiesMembers | DELETE FROM ComitiesMembers WHERE ComitiesID = 8"_s}
+        << QStringList{comities,
+                       u"ExecuteQry ComitiesMembers | DELETE FROM ComitiesMembers WHERE ComitiesID = 8"_s,
+                       Apply(u"COMITIES"_s), comities}
         << comitiesFile;
     QTest::newRow("DeleteComitiesALLMember")
         << TCall([](TCohortdesk &m) { m.DeleteComitiesALLMember(7); })
@@ -340,6 +343,53 @@ void tst_CohortdeskCommittees::deletedCommitteeTakesItsMembers()
     QCOMPARE(Scalar(u"SELECT COUNT(*) FROM Comities"_s).toInt(), committeesLeft.size());
     QCOMPARE(Scalar(u"SELECT COUNT(*) FROM ComitiesMembers"_s).toInt(), membersLeft);
     QCOMPARE(Scalar(u"SELECT COUNT(*) FROM ComitiesMembers WHERE ComitiesID = 8"_s).toInt(), 1);
+}
+
+void tst_CohortdeskCommittees::interruptedCommitteeDeletionCompletesWhenRunAgain_data()
+{
+    QTest::addColumn<QString>("operation"); // the request that fails the first time
+    QTest::addColumn<int>("fault");         // TFault::TKind
+    QTest::addColumn<bool>("committeeBetween");
+    QTest::addColumn<bool>("membersBetween");
+    QTest::addColumn<QString>("rerun");
+
+    const int refused = int(TFault::TKind::ServerError);
+    const int lost = int(TFault::TKind::AnswerLost);
+    QTest::newRow("members' deletion refused") << u"ExecuteQry"_s << refused << true << true << u"Ok"_s;
+    QTest::newRow("members' deletion, answer lost") << u"ExecuteQry"_s << lost << true << false << u"Ok"_s;
+    QTest::newRow("committee's deletion refused")
+        << u"ApplyFDDatasetDelta"_s << refused << true << false << u"Ok"_s;
+    // The server deleted everything: the rerun finds nothing left to do.
+    QTest::newRow("committee's deletion, answer lost")
+        << u"ApplyFDDatasetDelta"_s << lost << false << false << u"Comité non trouvée !"_s;
+}
+
+void tst_CohortdeskCommittees::interruptedCommitteeDeletionCompletesWhenRunAgain()
+{
+    QFETCH(QString, operation);
+    QFETCH(int, fault);
+    QFETCH(bool, committeeBetween);
+    QFETCH(bool, membersBetween);
+    QFETCH(QString, rerun);
+    const auto count = [this](const QString &aSql) { return Scalar(aSql).toInt(); };
+    FServer.Faults().Set(operation, {TFault::TKind(fault), 0, 1});
+
+    try {
+        Module().DeleteComities(Season, 8);
+        QVERIFY(TFault::TKind(fault) == TFault::TKind::AnswerLost);
+    } catch (const Exception &) {
+    }
+    QCOMPARE(count(u"SELECT COUNT(*) FROM Comities WHERE ComitiesID = 8"_s), int(committeeBetween));
+    QCOMPARE(count(u"SELECT COUNT(*) FROM ComitiesMembers WHERE ComitiesID = 8"_s), int(membersBetween));
+
+    QCOMPARE(Module().DeleteComities(Season, 8), rerun);
+
+    // As after one call that went through: committee 8 and its member gone, the rest kept.
+    QCOMPARE(Column(*Module().FDMemTableComitiesCalendar, u"ComitiesID"_s), QStringList{u"7"_s});
+    QCOMPARE(count(u"SELECT COUNT(*) FROM Comities WHERE ComitiesID = 8"_s), 0);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM ComitiesMembers WHERE ComitiesID = 8"_s), 0);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM Comities"_s), 1);
+    QCOMPARE(count(u"SELECT COUNT(*) FROM ComitiesMembers WHERE ComitiesID = 7"_s), 3);
 }
 
 void tst_CohortdeskCommittees::duplicateMemberIsToldAndNothingIsSent()

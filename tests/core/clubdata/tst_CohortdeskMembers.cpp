@@ -92,6 +92,8 @@ private slots:
     void newMemberThatDoesNotAppearGivesMinusOne();
     void removalChecks_data();
     void removalChecks();
+    void removalCheckFilterEndsAtTheNextLoad_data();
+    void removalCheckFilterEndsAtTheNextLoad();
     void deleteMemberOnlyMakesItInactive_data();
     void deleteMemberOnlyMakesItInactive();
     void passwordChanges_data();
@@ -116,6 +118,8 @@ private slots:
     void addedBlockAndReturnedRange_data();
     void addedBlockAndReturnedRange();
     void refusedAddedBlockLeavesNoRow();
+    void blocksNeedTheFundRaisingsLoaded_data();
+    void blocksNeedTheFundRaisingsLoaded();
 
 private:
     TCohortdesk &Module() { return FStation.Module(); }
@@ -391,6 +395,72 @@ void tst_CohortdeskMembers::removalChecks()
     QCOMPARE(Module().ValidBeforeDeleteMember_StubNotBack(u"Gala d'hiver"_s, seller), stubCheck);
     QVERIFY(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).isEmpty());
     QVERIFY(CacheFiles().isEmpty());
+}
+
+void tst_CohortdeskMembers::removalCheckFilterEndsAtTheNextLoad_data()
+{
+    QTest::addColumn<TCall>("check");
+    QTest::addColumn<TCall>("load");
+    QTest::addColumn<QString>("callerFilter"); // set by the caller after the check; empty: none
+    QTest::addColumn<QStringList>("shown");    // the numbers of the tickets shown after the load
+
+    const TCall unpaid = [](TCohortdesk &m) {
+        QVERIFY(!m.ValidBeforeDeleteMember_TicketNotPaid(u"Gala d'hiver"_s, u"Bruno Gagnon"_s));
+    };
+    const TCall stubNotBack = [](TCohortdesk &m) {
+        QVERIFY(!m.ValidBeforeDeleteMember_StubNotBack(u"Gala d'hiver"_s, u"Bruno Gagnon"_s));
+    };
+    const TCall sellerTickets = [](TCohortdesk &m) {
+        m.GetMesBillets(u"Bruno Gagnon"_s, u"Gala d'hiver"_s, false);
+    };
+    const TCall statement = [](TCohortdesk &m) {
+        m.GetBilletsSQL(u"SELECT * FROM Billets WHERE FundRaisingName = 'Gala d''hiver' ORDER BY BilletNo"_s);
+    };
+    const TCall cache = [](TCohortdesk &m) { m.InitMemTablesMesBillets(); };
+    const TCall intoTheTable = [](TCohortdesk &m) {
+        m.GetMesBilletsTempMemTable(u"Bruno Gagnon"_s, u"Gala d'hiver"_s, *m.FDMemTableMesBillets);
+    };
+    const QStringList his{u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+    QTest::newRow("unpaid, seller's tickets again") << unpaid << sellerTickets << QString() << his;
+    QTest::newRow("stub not back, seller's tickets again")
+        << stubNotBack << sellerTickets << QString() << his;
+    QTest::newRow("unpaid, caller's statement")
+        << unpaid << statement << QString() << his + QStringList{u"5"_s};
+    QTest::newRow("stub not back, from the cache file") << stubNotBack << cache << QString() << his;
+    QTest::newRow("unpaid, loaded as the caller's table") << unpaid << intoTheTable << QString() << his;
+    // A filter the caller set after the check is the caller's, kept as every filter is.
+    QTest::newRow("caller's own filter") << unpaid << sellerTickets << u"Vendu = 1"_s << his.mid(0, 3);
+}
+
+void tst_CohortdeskMembers::removalCheckFilterEndsAtTheNextLoad()
+{
+    QFETCH(TCall, check);
+    QFETCH(TCall, load);
+    QFETCH(QString, callerFilter);
+    QFETCH(QStringList, shown);
+    // Bruno Gagnon's four tickets: sold, unpaid, stub not back; sold, paid, stub back; sold,
+    // paid, stub not back; not sold. Another seller's one.
+    AddTicket(u"Bruno Gagnon"_s, 1,
+              {{u"Vendu"_s, 1}, {u"BilletPaye"_s, u"False"_s}, {u"TalonRemis"_s, u"False"_s}});
+    AddTicket(u"Bruno Gagnon"_s, 2,
+              {{u"Vendu"_s, 1}, {u"BilletPaye"_s, u"True"_s}, {u"TalonRemis"_s, u"True"_s}});
+    AddTicket(u"Bruno Gagnon"_s, 3,
+              {{u"Vendu"_s, 1}, {u"BilletPaye"_s, u"True"_s}, {u"TalonRemis"_s, u"False"_s}});
+    AddTicket(u"Bruno Gagnon"_s, 4, {{u"Vendu"_s, 0}});
+    AddTicket(u"Chantal Roy"_s, 5, {{u"Vendu"_s, 1}});
+    Module().GetMesBillets(u"Bruno Gagnon"_s, u"Gala d'hiver"_s, true);
+    TMemTable &tickets = *Module().FDMemTableMesBillets;
+
+    check(Module());
+    QVERIFY(tickets.Filtered());
+    QVERIFY(tickets.RecordCount() < 4);
+    if (!callerFilter.isEmpty())
+        tickets.SetFilter(callerFilter);
+    load(Module());
+
+    QCOMPARE(tickets.Filtered(), !callerFilter.isEmpty());
+    QCOMPARE(tickets.Filter(), callerFilter);
+    QCOMPARE(Column(tickets, u"BilletNo"_s), shown);
 }
 
 void tst_CohortdeskMembers::deleteMemberOnlyMakesItInactive_data()
@@ -916,6 +986,58 @@ void tst_CohortdeskMembers::refusedAddedBlockLeavesNoRow()
     // The next movement sends its own row only.
     Module().AddNewDistribution(u"Gala d'hiver"_s, u"Bruno Gagnon"_s, QString(), 600, 1);
     QCOMPARE(DistributionRows(), QStringList{u"Ajout Bruno Gagnon 2 600-600  today"_s});
+}
+
+void tst_CohortdeskMembers::blocksNeedTheFundRaisingsLoaded_data()
+{
+    QTest::addColumn<TCall>("move");
+    QTest::addColumn<bool>("loaded");         // the fund raisings loaded, Gala d'hiver no longer among them
+    QTest::addColumn<QStringList>("tickets"); // empty: refused, nothing sent
+
+    const TCall general = [](TCohortdesk &m) { m.DistributionGeneral(u"Gala d'hiver"_s, 101, 2); };
+    const TCall added = [](TCohortdesk &m) {
+        m.AddNewDistribution(u"Gala d'hiver"_s, u"Amélie Tremblay"_s, QString(), 500, 2);
+    };
+    QTest::newRow("general, not loaded") << general << false << QStringList();
+    QTest::newRow("added block, not loaded") << added << false << QStringList();
+    // A fund raising that the loaded table does not hold is handed out at 0 and 0.
+    QTest::newRow("general, not among the loaded")
+        << general << true << QStringList{u"101 Amélie Tremblay 1 0 0"_s, u"102 Amélie Tremblay 1 0 0"_s};
+    QTest::newRow("added block, not among the loaded")
+        << added << true << QStringList{u"500 Amélie Tremblay 1 0 0"_s, u"501 Amélie Tremblay 1 0 0"_s};
+}
+
+void tst_CohortdeskMembers::blocksNeedTheFundRaisingsLoaded()
+{
+    QFETCH(TCall, move);
+    QFETCH(bool, loaded);
+    QFETCH(QStringList, tickets);
+    PrepareDistribution(1);
+    if (loaded) {
+        TSql::Exec(Db(), u"DELETE FROM FundraisingList WHERE FundRaisingID = 7"_s);
+        Module().GetFundRaising(false);
+    } else {
+        Module().FDMemTableFundRaising->Close();
+    }
+    FServer.Log().Clear();
+
+    if (loaded) {
+        move(Module());
+    } else {
+        try {
+            move(Module());
+            QFAIL("the block was handed out without its prices");
+        } catch (const Exception &error) {
+            QCOMPARE(error.Message(), u"Les prix des billets de « Gala d'hiver » sont inconnus : les levées "
+                                      u"de fonds ne sont pas chargées. Aucun billet n'a été distribué."_s);
+        }
+        QVERIFY(FServer.Log().Entries().isEmpty());
+        TMemTable &log = *Module().FDMemTableDistributionList;
+        QCOMPARE(log.State(), TDataSetState::Browse);
+        QCOMPARE(log.ChangeCount(), 0);
+    }
+    QCOMPARE(Tickets(Db()), tickets);
+    QCOMPARE(DistributionRows().size(), tickets.isEmpty() ? 0 : 1);
 }
 
 QTEST_GUILESS_MAIN(tst_CohortdeskMembers)

@@ -3,6 +3,7 @@
 
 #include "core/clubserver/uZIDovaroClient.h"
 #include "core/settings/uINIOperation.h"
+#include "platform/Exception.h"
 #include "platform/crypto/TDataProtection.h"
 #include "platform/ini/TDeployment.h"
 #include "platform/memtable/TMemTable.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +93,12 @@ private slots:
     void unknownIdChangesNothing();
     void activateWritesTheSettingsOfTheNextStart();
     void activateRecordWrittenWithoutProtection();
+    void unreadablePasswordIsNotActivated_data();
+    void unreadablePasswordIsNotActivated();
+    void addToAListNeverLoadedKeepsItsRecords();
+    void damagedListIsKeptAside_data();
+    void damagedListIsKeptAside();
+    void listThatCannotBeOpenedIsNotReplaced();
 
 private:
     QString DataPath(const QString &aName) const { return QDir(uINIOperation::DataFolder).filePath(aName); }
@@ -362,6 +371,145 @@ void tst_ConnectionList::activateRecordWrittenWithoutProtection()
 
     QCOMPARE(uINIOperation::Password, u"clair-d-avant"_s);
     QVERIFY(!HoldsText(ReadAll(uINIOperation::IniFilePath), u"clair-d-avant"_s));
+}
+
+void tst_ConnectionList::unreadablePasswordIsNotActivated_data()
+{
+    QTest::addColumn<QString>("key"); // the user's protection key after the record was saved
+    QTest::newRow("key gone") << QString();
+    QTest::newRow("key changed") << u"another key"_s;
+    QTest::newRow("key damaged") << u"short"_s;
+}
+
+void tst_ConnectionList::unreadablePasswordIsNotActivated()
+{
+    QFETCH(QString, key);
+    Add(*FClient, Lions());
+    const int Id = StoredIds().at(0);
+    QVERIFY(QFile::remove(TDataProtection::KeyFilePath()));
+    // The next cases start with a key of their own.
+    const auto NewKeyAfter = qScopeGuard([] { QFile::remove(TDataProtection::KeyFilePath()); });
+    if (key == u"another key") {
+        TDataProtection::Protect(u"x"_s); // makes a new key
+    } else if (!key.isEmpty()) {
+        QFile Key(TDataProtection::KeyFilePath());
+        QVERIFY(Key.open(QIODevice::WriteOnly));
+        Key.write(key.toUtf8());
+    }
+    const QByteArray Settings("[Connection]\nBaseURL=old.example.org\nDBName=oldclub\nPassword=dp1:xyz\n");
+    MakeFile(u"Wicketeer.INI"_s, Settings);
+    MakeFile(u"Billets.mtb"_s, "cache");
+    MakeFile(u"Release.ini"_s, "x");
+    const QByteArray List = ReadAll(DataPath(ListFile));
+    QStringList Before = QDir(FFolder->path()).entryList(QDir::Files | QDir::Hidden);
+    Before.sort();
+
+    try {
+        FClient->ActConnectionManager(Id);
+        QFAIL("activated with a password that cannot be read");
+    } catch (const EDataProtection &Error) {
+        QCOMPARE(
+            Error.Message(),
+            u"Le mot de passe enregistré de la connexion « Lions Brenmoor [Amélie Tremblay] » ne peut pas "
+            u"être lu : la clé de protection de cet usager manque ou a changé. La connexion n'est pas "
+            u"activée ; supprimez-la et ajoutez-la de nouveau avec son mot de passe."_s);
+    }
+
+    QStringList After = QDir(FFolder->path()).entryList(QDir::Files | QDir::Hidden);
+    After.sort();
+    QCOMPARE(After, Before);
+    QCOMPARE(ReadAll(DataPath(u"Wicketeer.INI"_s)), Settings);
+    QCOMPARE(ReadAll(DataPath(u"Billets.mtb"_s)), QByteArray("cache"));
+    QCOMPARE(ReadAll(DataPath(u"Release.ini"_s)), QByteArray("x"));
+    QCOMPARE(ReadAll(DataPath(ListFile)), List);
+    QVERIFY(FPrompts->Records().isEmpty());
+}
+
+void tst_ConnectionList::addToAListNeverLoadedKeepsItsRecords()
+{
+    Add(*FClient, Lions());
+    Add(*FClient, Optimists());
+    Add(*FClient, Lions());
+    const QList<int> Saved = StoredIds();
+
+    // A new start that adds before anything loaded the list.
+    FClient = std::make_unique<TZIDovaro>();
+    Add(*FClient, Optimists());
+
+    const QList<int> Ids = StoredIds();
+    QCOMPARE(Ids.size(), 4);
+    QCOMPARE(Ids.mid(0, 3), Saved);
+    TZIDovaro Reader;
+    Reader.LoadConnectionManagerList();
+    QStringList Names;
+    TMemTable &List = Reader.FDMemTableConectionList();
+    for (List.First(); !List.Eof(); List.Next())
+        Names.append(List.FieldByName(u"ConnName"_s)->AsString());
+    QCOMPARE(Names, (QStringList{u"Lions Brenmoor [Amélie Tremblay]"_s, u"Optimist Valbois [Luc Gagnon]"_s,
+                                 u"Lions Brenmoor [Amélie Tremblay]"_s, u"Optimist Valbois [Luc Gagnon]"_s}));
+    QVERIFY(FPrompts->Records().isEmpty());
+}
+
+void tst_ConnectionList::damagedListIsKeptAside_data()
+{
+    QTest::addColumn<bool>("loadFirst");    // the program loaded the list at start
+    QTest::addColumn<QStringList>("taken"); // names beside the list already in use
+    QTest::addColumn<QString>("aside");
+    QTest::newRow("loaded at start") << true << QStringList() << u"ConnManager.cnn.illisible"_s;
+    QTest::newRow("never loaded") << false << QStringList() << u"ConnManager.cnn.illisible"_s;
+    QTest::newRow("earlier damaged lists kept")
+        << true << QStringList{u"ConnManager.cnn.illisible"_s, u"ConnManager.cnn.illisible-2"_s}
+        << u"ConnManager.cnn.illisible-3"_s;
+}
+
+void tst_ConnectionList::damagedListIsKeptAside()
+{
+    QFETCH(bool, loadFirst);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, aside);
+    Add(*FClient, Lions());
+    Add(*FClient, Optimists());
+    // The list cut short, as by a disk that filled up.
+    const QByteArray Damaged = ReadAll(DataPath(ListFile)).left(200);
+    MakeFile(ListFile, Damaged);
+    for (const QString &Name : taken)
+        MakeFile(Name, Name.toUtf8());
+    FClient = std::make_unique<TZIDovaro>();
+
+    if (loadFirst)
+        FClient->LoadConnectionManagerList();
+    Add(*FClient, Lions());
+
+    const QStringList Shown = FPrompts->Texts(TPromptKind::Message);
+    QCOMPARE(Shown.size(), 1);
+    QVERIFY2(Shown[0].startsWith(u"La liste des connexions enregistrées « %1 » est illisible et n'est pas "
+                                 u"utilisée ("_s.arg(QDir::toNativeSeparators(DataPath(ListFile)))),
+             qPrintable(Shown[0]));
+    QVERIFY2(Shown[0].endsWith(
+                 u"). Elle est conservée sous « %1 »."_s.arg(QDir::toNativeSeparators(DataPath(aside)))),
+             qPrintable(Shown[0]));
+    QCOMPARE(ReadAll(DataPath(aside)), Damaged);
+    for (const QString &Name : taken)
+        QCOMPARE(ReadAll(DataPath(Name)), Name.toUtf8());
+    // The new list holds the added record; the next start reads it without a word.
+    QCOMPARE(StoredIds().size(), 1);
+    QCOMPARE(FPrompts->Records().size(), 1);
+}
+
+void tst_ConnectionList::listThatCannotBeOpenedIsNotReplaced()
+{
+    // A list in the way that cannot be opened (here a folder, since a file's rights do not
+    // stop every user): it may be readable later, so it stays where it is.
+    QVERIFY(QDir(FFolder->path()).mkpath(ListFile));
+    MakeFile(ListFile + u"/inside"_s, "kept");
+
+    QVERIFY_THROWS_EXCEPTION(EInOutError, Add(*FClient, Lions()));
+
+    QCOMPARE(FPrompts->Texts(TPromptKind::Message).size(), 1);
+    QVERIFY(QFileInfo(DataPath(ListFile)).isDir());
+    QCOMPARE(ReadAll(DataPath(ListFile + u"/inside"_s)), QByteArray("kept"));
+    QCOMPARE(QDir(FFolder->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{ListFile});
 }
 
 QTEST_GUILESS_MAIN(tst_ConnectionList)

@@ -1030,8 +1030,13 @@ void tst_TZIDovaro::corruptConnectionList()
 
     QVERIFY(!Client().FDMemTableConectionList().Active());
     QCOMPARE(FPrompts->Texts(TPromptKind::Message).size(), 1);
-    QVERIFY(FPrompts->Texts(TPromptKind::Message).first().contains(u"ConnManager.cnn"_s));
-    QCOMPARE(ReadAll(Path), content);
+    // Kept aside, out of the way of the next save.
+    const QString Aside = Path + u".illisible"_s;
+    QVERIFY(FPrompts->Texts(TPromptKind::Message).first().contains(u"« "_s + Path + u" »"_s));
+    QVERIFY(
+        FPrompts->Texts(TPromptKind::Message).first().endsWith(u"conservée sous « "_s + Aside + u" »."_s));
+    QVERIFY(!QFile::exists(Path));
+    QCOMPARE(ReadAll(Aside), content);
 }
 
 void tst_TZIDovaro::connectionListInAnotherLetterCase()
