@@ -182,7 +182,7 @@ void tst_DatasetStorageCorruption::hugeLengthsAndCounts()
         table.LoadFromBytes(wide);
         QFAIL("no error");
     } catch (const EDatasetStorage &e) {
-        QVERIFY2(e.Message().contains(QStringLiteral("size")), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QStringLiteral("taille")), qPrintable(e.Message()));
     }
 }
 
