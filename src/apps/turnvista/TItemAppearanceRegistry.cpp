@@ -53,5 +53,6 @@ TPresetItemObjects *TItemAppearanceRegistry::Create(const QString &aNameOrClass,
         if (entry.Name == aNameOrClass || QLatin1String(entry.Class->className()) == aNameOrClass)
             return entry.Create(aOwner);
     }
-    throw Exception(u"No list item appearance is registered as \""_s + aNameOrClass + u"\""_s);
+    throw Exception(u"Aucune apparence d'élément de liste n'est enregistrée sous « "_s + aNameOrClass +
+                    u" »"_s);
 }

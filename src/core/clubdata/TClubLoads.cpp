@@ -176,7 +176,7 @@ const TClubLoadDef &TClubLoads::Def(const QString &aOperation)
         if (def.Operation == aOperation)
             return def;
     }
-    throw std::logic_error(QString(u"No load operation "_s + aOperation).toStdString());
+    throw std::logic_error(QString(u"Opération de chargement inconnue : "_s + aOperation).toStdString());
 }
 
 QString TClubLoads::ServerTable(const TClubLoadDef &aDef)

@@ -10,7 +10,7 @@ namespace {
 
 [[noreturn]] void Fail(const QString &aWhat, const QString &aTemplate)
 {
-    throw std::logic_error(QString(aWhat + u": "_s + aTemplate).toStdString());
+    throw std::logic_error(QString(aWhat + u" : "_s + aTemplate).toStdString());
 }
 
 QString Decimal(const QVariant &aValue, const QString &aTemplate)
@@ -18,7 +18,7 @@ QString Decimal(const QVariant &aValue, const QString &aTemplate)
     bool ok = false;
     const qlonglong value = aValue.toLongLong(&ok);
     if (!ok || aValue.typeId() == QMetaType::QString)
-        Fail(u"Not a whole number for a decimal marker"_s, aTemplate);
+        Fail(u"Valeur non entière pour un marqueur décimal"_s, aTemplate);
     return QString::number(value);
 }
 
@@ -29,7 +29,7 @@ QString Real(const QVariant &aValue, const QString &aTemplate)
     bool ok = false;
     const double value = aValue.toDouble(&ok);
     if (!ok || aValue.typeId() == QMetaType::QString || !qIsFinite(value))
-        Fail(u"Not a number for a real marker"_s, aTemplate);
+        Fail(u"Valeur non numérique pour un marqueur réel"_s, aTemplate);
     return QString::number(value, 'g', 15);
 }
 
@@ -57,10 +57,10 @@ QString TClubSql::Expand(const QString &aTemplate, const QVariantList &aArgs)
         text += QStringView(aTemplate).mid(pos, open - pos);
         const qsizetype close = aTemplate.indexOf(u'}', open);
         if (close < 0)
-            Fail(u"Unclosed marker"_s, aTemplate);
+            Fail(u"Marqueur non fermé"_s, aTemplate);
         const QStringView marker = QStringView(aTemplate).mid(open + 1, close - open - 1);
         if (next >= aArgs.size())
-            Fail(u"Missing argument"_s, aTemplate);
+            Fail(u"Argument manquant"_s, aTemplate);
         const QVariant &arg = aArgs.at(next++);
         if (marker == u"q")
             text += Q(arg.toString());
@@ -73,7 +73,7 @@ QString TClubSql::Expand(const QString &aTemplate, const QVariantList &aArgs)
         else if (marker == u"s")
             text += arg.toString();
         else
-            Fail(u"Unknown marker"_s, aTemplate);
+            Fail(u"Marqueur inconnu"_s, aTemplate);
         pos = close + 1;
     }
     return text;

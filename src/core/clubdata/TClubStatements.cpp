@@ -73,6 +73,6 @@ QList<TClubStatementDef> TClubStatements::Of(const QString &aOperation)
             statements.append(def);
     }
     if (statements.isEmpty())
-        throw std::logic_error(QString(u"No statement for "_s + aOperation).toStdString());
+        throw std::logic_error(QString(u"Aucune instruction pour l'opération "_s + aOperation).toStdString());
     return statements;
 }

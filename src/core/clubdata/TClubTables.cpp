@@ -273,7 +273,7 @@ QList<TClubTableDef> MakeRegistry()
 
     for (int i = 0; i < all.size(); ++i) {
         if (int(all[i].Id) != i)
-            throw std::logic_error("The club table registry is out of order");
+            throw std::logic_error("Le registre des tables du club n'est pas dans l'ordre");
     }
     return all;
 }
@@ -317,7 +317,8 @@ QList<TClubFieldDecl> TClubTables::ParseFields(const QString &aText)
         int size = 0;
         const std::optional<TFieldType> type = words.size() >= 2 ? TypeOf(words.last(), size) : std::nullopt;
         if (!type)
-            throw std::logic_error(QString(u"Malformed field group: "_s + group.trimmed()).toStdString());
+            throw std::logic_error(
+                QString(u"Groupe de champs mal formé : "_s + group.trimmed()).toStdString());
         words.removeLast();
         for (const QString &name : std::as_const(words))
             fields.append({name, *type, size, required, fullOnly});

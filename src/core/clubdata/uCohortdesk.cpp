@@ -381,7 +381,7 @@ void TCohortdesk::AddAfterReload(TClubTable aTable, const std::function<void()> 
 TZIDovaro &TCohortdesk::Client()
 {
     if (!ZIDovaro)
-        throw Exception(u"The club-server client is not created"_s);
+        throw Exception(u"Le client du serveur du club n'est pas créé"_s);
     return *ZIDovaro;
 }
 

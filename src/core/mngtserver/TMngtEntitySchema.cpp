@@ -180,7 +180,7 @@ const TEntityClass &TMngtEntitySchema::Require(const QString &aClassName)
 {
     const TEntityClass *Class = Find(aClassName);
     if (!Class)
-        throw Exception(u"The management entity class %1 does not exist."_s.arg(aClassName));
+        throw Exception(u"La classe d'entités de gestion %1 n'existe pas."_s.arg(aClassName));
     return *Class;
 }
 

@@ -385,7 +385,7 @@ struct TDeletion
             report += ReportBreak;
             for (const QString &path : Failed)
                 report += path + ReportBreak;
-            report += QStringLiteral(" could not be deleted.");
+            report += QStringLiteral(" : suppression impossible.");
         }
         return report;
     }

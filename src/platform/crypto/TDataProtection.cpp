@@ -189,7 +189,8 @@ QString TDataProtection::Unprotect(const QString &aStored)
 {
     const std::optional<QString> clear = TryUnprotect(aStored);
     if (!clear) {
-        qWarning("A protected value could not be unprotected with this user's key; it reads as empty.");
+        qWarning().noquote() << QStringLiteral("Une valeur protégée n'a pas pu être déchiffrée avec la clé "
+                                               "de cet utilisateur ; elle est lue vide.");
         return QString();
     }
     return *clear;

@@ -102,21 +102,21 @@ public:
     TDatasetTable Read()
     {
         if (FSize < KHeaderSize || std::memcmp(FData, "ADBS", 4) != 0)
-            Fail(QStringLiteral("the header \"ADBS\" is missing"));
+            Fail(QStringLiteral("l'en-tête « ADBS » manque"));
         FPos = 4;
         FEnd = KHeaderSize;
         const qint32 version = Get<qint32>();
         if (version < 1 || version > 1000)
-            Fail(QStringLiteral("unknown version %1").arg(version));
+            Fail(QStringLiteral("version %1 inconnue").arg(version));
         const qint32 offset = Get<qint32>();
         if (offset < KHeaderSize || offset > FSize)
-            Fail(QStringLiteral("the name dictionary offset %1 is outside the file").arg(offset));
+            Fail(QStringLiteral("la position %1 du dictionnaire des noms est hors du fichier").arg(offset));
         ReadDictionary(offset);
         FEnd = offset;
         FPos = KHeaderSize;
 
         if (OpenName() != u"Manager")
-            Fail(QStringLiteral("the first object is not \"Manager\""));
+            Fail(QStringLiteral("le premier objet n'est pas « Manager »"));
         while (true) {
             const unsigned char token = Token();
             if (token == KClose) {
@@ -134,9 +134,9 @@ public:
             }
         }
         if (FPos != FEnd)
-            Fail(QStringLiteral("unexpected data after the objects"));
+            Fail(QStringLiteral("données en trop après les objets"));
         if (!FTableFound)
-            Fail(QStringLiteral("no table"));
+            Fail(QStringLiteral("aucune table"));
         return std::move(FTable);
     }
 
@@ -144,13 +144,13 @@ private:
     [[noreturn]] void Fail(const QString &aWhat) const
     {
         throw EDatasetStorage(
-            QStringLiteral("Invalid binary dataset stream at byte %1: %2").arg(FPos).arg(aWhat));
+            QStringLiteral("Flux de données binaire invalide à l'octet %1 : %2").arg(FPos).arg(aWhat));
     }
 
     void Need(qint64 aCount) const
     {
         if (aCount < 0 || aCount > FEnd - FPos)
-            Fail(QStringLiteral("unexpected end of data"));
+            Fail(QStringLiteral("fin des données inattendue"));
     }
 
     template <typename T> T Get()
@@ -188,7 +188,7 @@ private:
     QString GetUtf16(qint32 aByteLength)
     {
         if (aByteLength % 2)
-            Fail(QStringLiteral("odd length of a UTF-16 text"));
+            Fail(QStringLiteral("longueur impaire d'un texte UTF-16"));
         QString text(aByteLength / 2, Qt::Uninitialized);
         char16_t *out = reinterpret_cast<char16_t *>(text.data());
         if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
@@ -220,14 +220,14 @@ private:
     {
         const int type = FPropertyTypes.value(aIndex, -1);
         if (type < 0)
-            Fail(QStringLiteral("unknown property \"%1\"").arg(NameAt(aIndex).left(40)));
+            Fail(QStringLiteral("propriété « %1 » inconnue").arg(NameAt(aIndex).left(40)));
         return TPropertyType(type);
     }
 
     const QString &NameAt(int aIndex) const
     {
         if (aIndex < 0 || aIndex >= FNames.size())
-            Fail(QStringLiteral("name index %1 is outside the dictionary").arg(aIndex));
+            Fail(QStringLiteral("l'indice de nom %1 est hors du dictionnaire").arg(aIndex));
         return FNames[aIndex];
     }
 
@@ -240,7 +240,7 @@ private:
     QString OpenName()
     {
         if (Get<quint8>() != KOpen)
-            Fail(QStringLiteral("an object was expected"));
+            Fail(QStringLiteral("un objet était attendu"));
         return NameAt(Get<quint8>());
     }
 
@@ -271,7 +271,7 @@ private:
     void SkipObject(int aDepth)
     {
         if (aDepth > KMaxDepth)
-            Fail(QStringLiteral("objects nested too deeply"));
+            Fail(QStringLiteral("objets imbriqués trop profondément"));
         while (true) {
             const unsigned char token = Token();
             if (token == KClose) {
@@ -281,7 +281,7 @@ private:
             if (token == KOpen) {
                 const QString name = OpenName();
                 if (name == u"Original" || name == u"Current")
-                    Fail(QStringLiteral("row values outside a row"));
+                    Fail(QStringLiteral("valeurs de ligne hors d'une ligne"));
                 SkipObject(aDepth + 1);
             } else {
                 ReadProperty();
@@ -298,12 +298,12 @@ private:
                 return;
             }
             if (token != KOpen)
-                Fail(QStringLiteral("a table list holds only tables"));
+                Fail(QStringLiteral("une liste de tables ne contient que des tables"));
             const QString name = OpenName();
             if (name != u"Table")
-                Fail(QStringLiteral("a table list holds only tables"));
+                Fail(QStringLiteral("une liste de tables ne contient que des tables"));
             if (FTableFound)
-                Fail(QStringLiteral("more than one table"));
+                Fail(QStringLiteral("plus d'une table"));
             ReadTable();
         }
     }
@@ -330,7 +330,7 @@ private:
                 haveColumns = true;
             } else if (name == u"RowList") {
                 if (!haveColumns)
-                    Fail(QStringLiteral("rows before the columns"));
+                    Fail(QStringLiteral("des lignes avant les colonnes"));
                 ReadRows();
             } else {
                 SkipObject(3);
@@ -347,14 +347,14 @@ private:
                 return;
             }
             if (token != KOpen || OpenName() != u"Column")
-                Fail(QStringLiteral("a column list holds only columns"));
+                Fail(QStringLiteral("une liste de colonnes ne contient que des colonnes"));
             TColumn column;
             bool autoInc = false;
             bool allowNull = true;
             QString typeName;
             while (Token() != KClose) {
                 if (Token() == KOpen)
-                    Fail(QStringLiteral("an object inside a column"));
+                    Fail(QStringLiteral("un objet dans une colonne"));
                 const TProperty property = ReadProperty();
                 if (property.Name == u"Name")
                     column.Def.Name = property.Text;
@@ -371,10 +371,10 @@ private:
             }
             ++FPos;
             if (column.Def.Name.isEmpty())
-                Fail(QStringLiteral("a column has no name"));
+                Fail(QStringLiteral("une colonne n'a pas de nom"));
             const auto info = TDatasetFormat::TypeInfo(typeName);
             if (!info || info->Binary == TDatasetFormat::TBinaryKind::Unsupported)
-                Fail(QStringLiteral("column \"%1\" has an unsupported data type \"%2\"")
+                Fail(QStringLiteral("la colonne « %1 » a un type de données non pris en charge : « %2 »")
                          .arg(column.Def.Name.left(40), typeName.left(40)));
             column.Def.DataType =
                 autoInc && TFieldValue::IsInteger(info->FieldType) ? TFieldType::AutoInc : info->FieldType;
@@ -382,7 +382,7 @@ private:
             column.Binary = info->Binary;
             const QString folded = column.Def.Name.toCaseFolded();
             if (FByName.contains(folded))
-                Fail(QStringLiteral("column \"%1\" appears twice").arg(column.Def.Name.left(40)));
+                Fail(QStringLiteral("la colonne « %1 » figure deux fois").arg(column.Def.Name.left(40)));
             FByName.insert(folded, int(FColumns.size()));
             FTable.Columns.append(column.Def);
             FTable.Store->AddColumns({TFieldValue::StoredType(column.Def.DataType)});
@@ -400,7 +400,7 @@ private:
                 return;
             }
             if (token != KOpen || OpenName() != u"Row")
-                Fail(QStringLiteral("a row list holds only rows"));
+                Fail(QStringLiteral("une liste de lignes ne contient que des lignes"));
             TRow row;
             bool hasOriginal = false;
             bool hasCurrent = false;
@@ -410,7 +410,7 @@ private:
                     if (property.Name == u"RowState") {
                         const auto state = TDatasetFormat::RowState(property.Text);
                         if (!state)
-                            Fail(QStringLiteral("unknown row state \"%1\"").arg(property.Text.left(40)));
+                            Fail(QStringLiteral("état de ligne « %1 » inconnu").arg(property.Text.left(40)));
                         row.Status = *state;
                     }
                     continue;
@@ -423,7 +423,7 @@ private:
                     row.Current = ReadValues();
                     hasCurrent = true;
                 } else {
-                    Fail(QStringLiteral("unexpected object \"%1\" in a row").arg(name.left(40)));
+                    Fail(QStringLiteral("objet « %1 » inattendu dans une ligne").arg(name.left(40)));
                 }
             }
             ++FPos;
@@ -450,7 +450,7 @@ private:
     {
         FCells += qint64(FColumns.size());
         if (FCells > KCellBudget + 4 * FSize)
-            Fail(QStringLiteral("more rows than the size of the data allows"));
+            Fail(QStringLiteral("plus de lignes que la taille des données ne le permet"));
     }
 
     quint32 ReadValues()
@@ -460,7 +460,7 @@ private:
         while (Token() != KClose) {
             const quint16 index = Get<quint16>();
             if (index >= FColumns.size())
-                Fail(QStringLiteral("column index %1 is outside the %2 columns")
+                Fail(QStringLiteral("l'indice de colonne %1 est hors des %2 colonnes")
                          .arg(index)
                          .arg(FColumns.size()));
             ReadInto(FColumns[index], slot, index);
@@ -487,7 +487,7 @@ private:
         aColumn.LastSlot = aSlot;
         if (bUtf16) {
             if (length % 2)
-                Fail(QStringLiteral("odd length of a UTF-16 text"));
+                Fail(QStringLiteral("longueur impaire d'un texte UTF-16"));
             char16_t *out = store.BeginText(aIndex, length / 2);
             if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
                 if (length > 0)
@@ -573,10 +573,10 @@ private:
         constexpr qint64 KMsPerDay = 86400000;
         static const qint64 epochDays = TDatasetFormat::DaysFromDate(QDate(1970, 1, 1));
         if (!std::isfinite(aStored) || aStored < double(KMsPerDay) || aStored > 1e15)
-            Fail(QStringLiteral("date out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+            Fail(QStringLiteral("date hors limites dans la colonne « %1 »").arg(aColumn.Def.Name.left(40)));
         const qint64 total = std::llround(aStored);
         if (!TDatasetFormat::DaysInRange(total / KMsPerDay))
-            Fail(QStringLiteral("date out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+            Fail(QStringLiteral("date hors limites dans la colonne « %1 »").arg(aColumn.Def.Name.left(40)));
         return total - epochDays * KMsPerDay;
     }
 
@@ -614,7 +614,8 @@ private:
         case K::UInt64: {
             const quint64 value = Get<quint64>();
             if (value > quint64(std::numeric_limits<qint64>::max()))
-                Fail(QStringLiteral("value out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+                Fail(QStringLiteral("valeur hors limites dans la colonne « %1 »")
+                         .arg(aColumn.Def.Name.left(40)));
             integer = qint64(value);
             break;
         }
@@ -627,19 +628,22 @@ private:
         case K::Date: {
             const auto date = TDatasetFormat::DateFromDays(Get<qint32>());
             if (!date)
-                Fail(QStringLiteral("date out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+                Fail(QStringLiteral("date hors limites dans la colonne « %1 »")
+                         .arg(aColumn.Def.Name.left(40)));
             return *date;
         }
         case K::Time: {
             const qint32 ms = Get<qint32>();
             if (ms < 0 || ms >= 86400000)
-                Fail(QStringLiteral("time out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+                Fail(QStringLiteral("heure hors limites dans la colonne « %1 »")
+                         .arg(aColumn.Def.Name.left(40)));
             return QTime::fromMSecsSinceStartOfDay(ms);
         }
         case K::DateTime: {
             const auto when = TDatasetFormat::DateTimeFromMilliseconds(GetDouble());
             if (!when)
-                Fail(QStringLiteral("date out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+                Fail(QStringLiteral("date hors limites dans la colonne « %1 »")
+                         .arg(aColumn.Def.Name.left(40)));
             return *when;
         }
         case K::Bytes: {
@@ -660,11 +664,11 @@ private:
             break;
         }
         if (aColumn.Binary == K::Unsupported)
-            Fail(QStringLiteral("unsupported data type"));
+            Fail(QStringLiteral("type de données non pris en charge"));
         try {
             return TFieldValue::Coerce(type, integer);
         } catch (const EConvertError &) {
-            Fail(QStringLiteral("value out of range in column \"%1\"").arg(aColumn.Def.Name.left(40)));
+            Fail(QStringLiteral("valeur hors limites dans la colonne « %1 »").arg(aColumn.Def.Name.left(40)));
         }
     }
 

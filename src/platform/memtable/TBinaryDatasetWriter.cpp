@@ -106,7 +106,7 @@ public:
         const int index = Name(aName);
         // A property's index must not read as an opening or closing token.
         if ((index & 0xFF) >= 0xFE || index > 0xFFFF)
-            throw EDatasetStorage(QStringLiteral("Too many names for the binary dataset format"));
+            throw EDatasetStorage(QStringLiteral("Trop de noms pour le format binaire des données"));
         Put<quint16>(quint16(index));
     }
 
@@ -114,7 +114,7 @@ public:
     {
         const int index = Name(aName);
         if (index > 0xFF)
-            throw EDatasetStorage(QStringLiteral("Too many names for the binary dataset format"));
+            throw EDatasetStorage(QStringLiteral("Trop de noms pour le format binaire des données"));
         AppendByte(char(0xFF));
         AppendByte(char(index));
     }
@@ -144,7 +144,7 @@ public:
         const int value = Name(aValue); // the value's name is registered first
         PutPropertyName(aName);
         if (value > 0xFFFF)
-            throw EDatasetStorage(QStringLiteral("Too many names for the binary dataset format"));
+            throw EDatasetStorage(QStringLiteral("Trop de noms pour le format binaire des données"));
         Put<quint16>(quint16(value));
     }
 
@@ -184,7 +184,7 @@ public:
         case K::Currency: {
             const double scaled = std::round(aValue.toDouble() * 10000.0);
             if (!std::isfinite(scaled) || std::fabs(scaled) > 9.2e18)
-                throw EDatasetStorage(QStringLiteral("A currency value is out of range"));
+                throw EDatasetStorage(QStringLiteral("Une valeur monétaire est hors limites"));
             Put<qint64>(qint64(scaled));
             break;
         }
@@ -213,15 +213,16 @@ public:
                 PutUtf16(aValue.toString());
             break;
         default:
-            throw EDatasetStorage(
-                QStringLiteral("A value type cannot be stored in the binary dataset format"));
+            throw EDatasetStorage(QStringLiteral(
+                "Un type de valeur ne peut pas être enregistré dans le format binaire des données"));
         }
     }
 
     static void CheckDays(qint64 aDays)
     {
         if (!TDatasetFormat::DaysInRange(aDays))
-            throw EDatasetStorage(QStringLiteral("A date outside 0001-01-01 to 9999-12-31 cannot be stored"));
+            throw EDatasetStorage(QStringLiteral(
+                "Une date hors de l'intervalle 0001-01-01 à 9999-12-31 ne peut pas être enregistrée"));
     }
 
     void Values(TName &aObject, const QList<TFieldDef> &aColumns,
@@ -360,7 +361,7 @@ QByteArray WriteDataset(const QString &aTableName, const QList<TFieldDef> &aColu
     constexpr int KVersion = TBinaryDatasetWriter::KVersion;
     if (aColumns.size() > KMaxColumns)
         throw EDatasetStorage(
-            QStringLiteral("The binary dataset format holds at most %1 columns").arg(KMaxColumns));
+            QStringLiteral("Le format binaire des données contient au plus %1 colonnes").arg(KMaxColumns));
     TWriter w;
     w.FOut.resize(65536 + aColumns.size() * 256 + aRowsSize);
     w.Append("ADBS", 4);

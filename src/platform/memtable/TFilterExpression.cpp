@@ -414,16 +414,18 @@ public:
     {
         auto root = ParseOr();
         if (FToken.Type != TToken::TType::End)
-            Fail(QStringLiteral("unexpected '%1'").arg(FToken.Text), FToken.Position);
+            Fail(QStringLiteral("« %1 » inattendu").arg(FToken.Text), FToken.Position);
         return root;
     }
 
 private:
     [[noreturn]] void Fail(const QString &aWhat, int aPosition) const
     {
-        throw EFilterError(
-            QStringLiteral("Error in filter \"%1\" at position %2: %3").arg(FText).arg(aPosition).arg(aWhat),
-            aPosition);
+        throw EFilterError(QStringLiteral("Erreur dans le filtre « %1 » à la position %2 : %3")
+                               .arg(FText)
+                               .arg(aPosition)
+                               .arg(aWhat),
+                           aPosition);
     }
 
     bool IsKeyword(const char16_t *aKeyword) const
@@ -441,8 +443,9 @@ private:
     {
         if (!IsSymbol(aSymbol))
             Fail(FToken.Type == TToken::TType::End
-                     ? QStringLiteral("expected '%1' before the end").arg(QStringView(aSymbol))
-                     : QStringLiteral("expected '%1' instead of '%2'").arg(QStringView(aSymbol), FToken.Text),
+                     ? QStringLiteral("« %1 » attendu avant la fin").arg(QStringView(aSymbol))
+                     : QStringLiteral("« %1 » attendu au lieu de « %2 »")
+                           .arg(QStringView(aSymbol), FToken.Text),
                  FToken.Position);
         Advance();
     }
@@ -457,7 +460,7 @@ private:
     std::unique_ptr<TNode> ParseOr()
     {
         if (++FDepth > 100)
-            Fail(QStringLiteral("expression nested too deeply"), FToken.Position);
+            Fail(QStringLiteral("expression imbriquée trop profondément"), FToken.Position);
         auto left = ParseAnd();
         if (IsKeyword(u"OR")) {
             auto node = Make(TNode::TKind::Or);
@@ -492,7 +495,7 @@ private:
         if (!IsKeyword(u"NOT"))
             return ParseCompare();
         if (++FDepth > 100)
-            Fail(QStringLiteral("expression nested too deeply"), FToken.Position);
+            Fail(QStringLiteral("expression imbriquée trop profondément"), FToken.Position);
         Advance();
         auto node = Make(TNode::TKind::Not);
         node->Children.push_back(ParseNot());
@@ -511,7 +514,7 @@ private:
                 Advance();
             }
             if (!IsKeyword(u"NULL"))
-                Fail(QStringLiteral("expected NULL after IS"), FToken.Position);
+                Fail(QStringLiteral("NULL attendu après IS"), FToken.Position);
             Advance();
             node->Children.push_back(std::move(left));
             return node;
@@ -553,7 +556,7 @@ private:
         const TToken token = FToken;
         switch (token.Type) {
         case TToken::TType::End:
-            Fail(QStringLiteral("expected a value before the end"), token.Position);
+            Fail(QStringLiteral("valeur attendue avant la fin"), token.Position);
         case TToken::TType::Number: {
             Advance();
             auto node = Make(TNode::TKind::Literal);
@@ -576,13 +579,13 @@ private:
             if (IsSymbol(u"-")) {
                 Advance();
                 if (FToken.Type != TToken::TType::Number || FToken.Position != token.Position + 1)
-                    Fail(QStringLiteral("expected a number after '-'"), token.Position);
+                    Fail(QStringLiteral("nombre attendu après « - »"), token.Position);
                 auto node = Make(TNode::TKind::Literal);
                 node->Literal = TValue::FromNumber(-FToken.Number);
                 Advance();
                 return node;
             }
-            Fail(QStringLiteral("expected a value instead of '%1'").arg(token.Text), token.Position);
+            Fail(QStringLiteral("valeur attendue au lieu de « %1 »").arg(token.Text), token.Position);
         case TToken::TType::Name:
             break;
         }
@@ -598,7 +601,7 @@ private:
         }
         for (const char16_t *reserved : {u"AND", u"OR", u"NOT", u"IS"}) {
             if (IsKeyword(reserved))
-                Fail(QStringLiteral("expected a value instead of '%1'").arg(token.Text), token.Position);
+                Fail(QStringLiteral("valeur attendue au lieu de « %1 »").arg(token.Text), token.Position);
         }
         Advance();
         if (!token.Quoted &&
@@ -606,7 +609,7 @@ private:
              token.Text.compare(u"UPPER", Qt::CaseInsensitive) == 0) &&
             IsSymbol(u"(")) {
             if (++FDepth > 100)
-                Fail(QStringLiteral("expression nested too deeply"), token.Position);
+                Fail(QStringLiteral("expression imbriquée trop profondément"), token.Position);
             Advance();
             auto node = Make(token.Text.compare(u"LOWER", Qt::CaseInsensitive) == 0 ? TNode::TKind::Lower
                                                                                     : TNode::TKind::Upper);
@@ -617,7 +620,7 @@ private:
         }
         const int field = FResolve(token.Text);
         if (field < 0)
-            Fail(QStringLiteral("unknown field '%1'").arg(token.Text), token.Position);
+            Fail(QStringLiteral("champ « %1 » inconnu").arg(token.Text), token.Position);
         auto node = Make(TNode::TKind::Field);
         node->Field = field;
         return node;
@@ -647,12 +650,12 @@ private:
             const QChar close = c == u'[' ? u']' : u'"';
             const qsizetype end = FText.indexOf(close, FPos + 1);
             if (end < 0)
-                Fail(QStringLiteral("unterminated field name"), FToken.Position);
+                Fail(QStringLiteral("nom de champ non terminé"), FToken.Position);
             FToken.Type = TToken::TType::Name;
             FToken.Text = FText.mid(FPos + 1, end - FPos - 1);
             FPos = end + 1;
             if (FToken.Text.trimmed().isEmpty())
-                Fail(QStringLiteral("empty field name"), FToken.Position);
+                Fail(QStringLiteral("nom de champ vide"), FToken.Position);
             FToken.Quoted = true;
         } else {
             FToken.Type = TToken::TType::Symbol;
@@ -664,7 +667,7 @@ private:
                 FToken.Text = QString(c);
                 ++FPos;
             } else {
-                Fail(QStringLiteral("unexpected character '%1'").arg(c), FToken.Position);
+                Fail(QStringLiteral("caractère « %1 » inattendu").arg(c), FToken.Position);
             }
         }
     }
@@ -691,13 +694,13 @@ private:
             }
         }
         if (FPos < size && (FText[FPos].isLetter() || FText[FPos] == u'_'))
-            Fail(QStringLiteral("malformed number"), int(start) + 1);
+            Fail(QStringLiteral("nombre mal formé"), int(start) + 1);
         bool ok = false;
         FToken.Type = TToken::TType::Number;
         FToken.Text = FText.mid(start, FPos - start);
         FToken.Number = QLocale::c().toDouble(FToken.Text, &ok);
         if (!ok)
-            Fail(QStringLiteral("malformed number"), int(start) + 1);
+            Fail(QStringLiteral("nombre mal formé"), int(start) + 1);
     }
 
     void ReadText()
@@ -708,7 +711,7 @@ private:
         QString text;
         while (true) {
             if (FPos >= size)
-                Fail(QStringLiteral("unterminated text"), start);
+                Fail(QStringLiteral("texte non terminé"), start);
             const QChar c = FText[FPos++];
             if (c == u'\'') {
                 if (FPos < size && FText[FPos] == u'\'') {

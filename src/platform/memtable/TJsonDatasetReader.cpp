@@ -72,7 +72,7 @@ public:
     [[noreturn]] void Fail(const QString &aWhat) const
     {
         throw EDatasetStorage(
-            QStringLiteral("Invalid JSON dataset stream at byte %1: %2").arg(FPos - FBegin).arg(aWhat));
+            QStringLiteral("Flux de données JSON invalide à l'octet %1 : %2").arg(FPos - FBegin).arg(aWhat));
     }
 
     const char *Position() const { return FPos; }
@@ -88,8 +88,8 @@ public:
     {
         if (Peek() != aChar) {
             if (FPos >= FEnd)
-                Fail(QStringLiteral("unexpected end, expected '%1'").arg(QLatin1Char(aChar)));
-            Fail(QStringLiteral("expected '%1'").arg(QLatin1Char(aChar)));
+                Fail(QStringLiteral("fin inattendue, « %1 » attendu").arg(QLatin1Char(aChar)));
+            Fail(QStringLiteral("« %1 » attendu").arg(QLatin1Char(aChar)));
         }
         ++FPos;
     }
@@ -105,7 +105,7 @@ public:
     void ExpectEnd()
     {
         if (Peek() != '\0' || FPos != FEnd)
-            Fail(QStringLiteral("unexpected data after the end"));
+            Fail(QStringLiteral("données en trop après la fin"));
     }
 
     // Walks the members of an object: true while there is one more, with its name read.
@@ -145,7 +145,7 @@ public:
         bEscaped = false;
         while (true) {
             if (FPos >= FEnd)
-                Fail(QStringLiteral("unterminated string"));
+                Fail(QStringLiteral("chaîne non terminée"));
             const char c = *FPos;
             if (c == '"')
                 break;
@@ -153,9 +153,9 @@ public:
                 bEscaped = true;
                 ++FPos;
                 if (FPos >= FEnd)
-                    Fail(QStringLiteral("unterminated string"));
+                    Fail(QStringLiteral("chaîne non terminée"));
             } else if (static_cast<unsigned char>(c) < 0x20) {
-                Fail(QStringLiteral("control character in a string"));
+                Fail(QStringLiteral("caractère de contrôle dans une chaîne"));
             }
             ++FPos;
         }
@@ -214,7 +214,7 @@ public:
                 break;
             }
             default:
-                Fail(QStringLiteral("invalid escape in a string"));
+                Fail(QStringLiteral("échappement invalide dans une chaîne"));
             }
         }
         return QString::fromUtf8(utf8);
@@ -265,7 +265,7 @@ public:
     void Skip(int aDepth = 0)
     {
         if (aDepth > KMaxDepth)
-            Fail(QStringLiteral("nested too deeply"));
+            Fail(QStringLiteral("imbrication trop profonde"));
         const char c = Peek();
         if (c == '{') {
             ++FPos;
@@ -287,7 +287,7 @@ public:
     TJsonValue Value(int aDepth = 0)
     {
         if (aDepth > KMaxDepth)
-            Fail(QStringLiteral("nested too deeply"));
+            Fail(QStringLiteral("imbrication trop profonde"));
         TJsonValue result;
         const char c = Peek();
         if (c == '{') {
@@ -323,7 +323,7 @@ private:
     {
         for (const char *w = aWord; *w; ++w) {
             if (FPos >= FEnd || *FPos != *w)
-                Fail(QStringLiteral("invalid literal"));
+                Fail(QStringLiteral("littéral invalide"));
             ++FPos;
         }
     }
@@ -331,7 +331,7 @@ private:
     char32_t Hex4(QByteArrayView aRaw, qsizetype aAt)
     {
         if (aAt + 4 > aRaw.size())
-            Fail(QStringLiteral("invalid \\u escape"));
+            Fail(QStringLiteral("échappement \\u invalide"));
         char32_t code = 0;
         for (qsizetype i = aAt; i < aAt + 4; ++i) {
             const char h = aRaw[i];
@@ -343,7 +343,7 @@ private:
             else if (h >= 'A' && h <= 'F')
                 code |= char32_t(h - 'A' + 10);
             else
-                Fail(QStringLiteral("invalid \\u escape"));
+                Fail(QStringLiteral("échappement \\u invalide"));
         }
         return code;
     }
@@ -358,7 +358,7 @@ private:
         while (p < FEnd && *p >= '0' && *p <= '9')
             ++p;
         if (p == digits)
-            Fail(QStringLiteral("invalid value"));
+            Fail(QStringLiteral("valeur invalide"));
         bool integral = true;
         if (p < FEnd && *p == '.') {
             integral = false;
@@ -367,7 +367,7 @@ private:
             while (p < FEnd && *p >= '0' && *p <= '9')
                 ++p;
             if (p == fraction)
-                Fail(QStringLiteral("invalid number"));
+                Fail(QStringLiteral("nombre invalide"));
         }
         if (p < FEnd && (*p == 'e' || *p == 'E')) {
             integral = false;
@@ -378,7 +378,7 @@ private:
             while (p < FEnd && *p >= '0' && *p <= '9')
                 ++p;
             if (p == exponent)
-                Fail(QStringLiteral("invalid number"));
+                Fail(QStringLiteral("nombre invalide"));
         }
         aResult.Type = TScalar::TType::Number;
         if (integral) {
@@ -392,7 +392,7 @@ private:
         }
         const auto [end, error] = std::from_chars(start, p, aResult.Number);
         if (error != std::errc() || end != p || !std::isfinite(aResult.Number))
-            Fail(QStringLiteral("number out of range"));
+            Fail(QStringLiteral("nombre hors limites"));
         FPos = p;
     }
 
@@ -433,9 +433,9 @@ public:
         });
         FCursor.ExpectEnd();
         if (!found)
-            throw EDatasetStorage(QStringLiteral("Invalid JSON dataset stream: no \"FDBS\" object"));
+            throw EDatasetStorage(QStringLiteral("Flux de données JSON invalide : aucun objet « FDBS »"));
         if (!FTableFound)
-            throw EDatasetStorage(QStringLiteral("Invalid JSON dataset stream: no table"));
+            throw EDatasetStorage(QStringLiteral("Flux de données JSON invalide : aucune table"));
         return std::move(FTable);
     }
 
@@ -524,14 +524,14 @@ private:
 
     [[noreturn]] static void Fail(const QString &aWhat)
     {
-        throw EDatasetStorage(QStringLiteral("Invalid JSON dataset stream: %1").arg(aWhat));
+        throw EDatasetStorage(QStringLiteral("Flux de données JSON invalide : %1").arg(aWhat));
     }
 
     void AddColumn(TFieldDef aDef)
     {
         const QString folded = aDef.Name.toCaseFolded();
         if (FByName.contains(folded))
-            Fail(QStringLiteral("column \"%1\" appears twice").arg(aDef.Name));
+            Fail(QStringLiteral("la colonne « %1 » figure deux fois").arg(aDef.Name));
         FByName.insert(folded, int(FColumns.size()));
         FColumns.push_back({aDef, aDef.Name.toUtf8(), {}, {}});
         FTable.Columns.append(aDef);
@@ -541,22 +541,22 @@ private:
     void ReadColumns(const TJsonValue &aList)
     {
         if (!aList.IsArray)
-            Fail(QStringLiteral("\"ColumnList\" is not a list"));
+            Fail(QStringLiteral("« ColumnList » n'est pas une liste"));
         for (const auto &item : aList.Members) {
             const TJsonValue &column = item.second;
             if (!column.IsObject)
-                Fail(QStringLiteral("a column is not an object"));
+                Fail(QStringLiteral("une colonne n'est pas un objet"));
             const TJsonValue *name = column.Member(u"Name");
             if (!name || name->Scalar.Type != TScalar::TType::String || name->Scalar.Text.isEmpty())
-                Fail(QStringLiteral("a column has no name"));
+                Fail(QStringLiteral("une colonne n'a pas de nom"));
             TFieldDef def;
             def.Name = name->Scalar.Text;
             const TJsonValue *type = column.Member(u"DataType");
             if (!type || type->Scalar.Type != TScalar::TType::String)
-                Fail(QStringLiteral("column \"%1\" has no data type").arg(def.Name));
+                Fail(QStringLiteral("la colonne « %1 » n'a pas de type de données").arg(def.Name));
             const auto info = TDatasetFormat::TypeInfo(type->Scalar.Text);
             if (!info)
-                Fail(QStringLiteral("column \"%1\" has the unknown data type \"%2\"")
+                Fail(QStringLiteral("la colonne « %1 » a un type de données inconnu : « %2 »")
                          .arg(def.Name, type->Scalar.Text));
             def.DataType = info->FieldType;
             if (const TJsonValue *size = column.Member(u"Size")) {
@@ -594,7 +594,7 @@ private:
                                                 ? TDatasetFormat::RowState(state.Text)
                                                 : std::nullopt;
                         if (!status)
-                            Fail(QStringLiteral("unknown row state"));
+                            Fail(QStringLiteral("état de ligne inconnu"));
                         row.Status = *status;
                         hasState = true;
                     }
@@ -639,7 +639,7 @@ private:
     {
         FCells += qint64(FColumns.size());
         if (FCells > KCellBudget + 4 * FSize)
-            Fail(QStringLiteral("more rows than the size of the stream allows"));
+            Fail(QStringLiteral("plus de lignes que la taille du flux ne le permet"));
     }
 
     quint32 NewSlot()
@@ -796,7 +796,7 @@ private:
         if (aValue.Type == T::Null)
             return QVariant();
         auto wrong = [&aDef]() -> QVariant {
-            Fail(QStringLiteral("wrong value type for column \"%1\"").arg(aDef.Name));
+            Fail(QStringLiteral("type de valeur incorrect pour la colonne « %1 »").arg(aDef.Name));
         };
         const TFieldType type = aDef.DataType;
         if (TFieldValue::IsInteger(type)) {
@@ -808,7 +808,7 @@ private:
             try {
                 return TFieldValue::Coerce(type, aValue.IsInteger ? aValue.Integer : qint64(aValue.Number));
             } catch (const EConvertError &) {
-                Fail(QStringLiteral("value out of range for column \"%1\"").arg(aDef.Name));
+                Fail(QStringLiteral("valeur hors limites pour la colonne « %1 »").arg(aDef.Name));
             }
         }
         if (TFieldValue::IsFloat(type)) {
@@ -831,12 +831,13 @@ private:
             auto decoded = QByteArray::fromBase64Encoding(aValue.Text.toLatin1(),
                                                           QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded)
-                Fail(QStringLiteral("invalid Base64 in column \"%1\"").arg(aDef.Name));
+                Fail(QStringLiteral("Base64 invalide dans la colonne « %1 »").arg(aDef.Name));
             return *decoded;
         }
         const auto when = TFieldValue::ParseDateTime(aValue.Text);
         if (!when)
-            Fail(QStringLiteral("invalid date \"%1\" in column \"%2\"").arg(aValue.Text.left(40), aDef.Name));
+            Fail(QStringLiteral("date « %1 » invalide dans la colonne « %2 »")
+                     .arg(aValue.Text.left(40), aDef.Name));
         return TFieldValue::Coerce(type, *when);
     }
 
@@ -845,7 +846,7 @@ private:
     void InferColumns(const TJsonValue &aRows)
     {
         if (!aRows.IsArray)
-            Fail(QStringLiteral("\"RowList\" is not a list"));
+            Fail(QStringLiteral("« RowList » n'est pas une liste"));
         struct TSeen
         {
             QString Name;
@@ -856,17 +857,17 @@ private:
         QHash<QString, int> byName;
         for (const auto &row : aRows.Members) {
             if (!row.second.IsObject)
-                Fail(QStringLiteral("a row is not an object"));
+                Fail(QStringLiteral("une ligne n'est pas un objet"));
             for (const char16_t *part : {u"Original", u"Current"}) {
                 const TJsonValue *values = row.second.Member(part);
                 if (!values)
                     continue;
                 if (!values->IsObject)
-                    Fail(QStringLiteral("row values are not an object"));
+                    Fail(QStringLiteral("les valeurs d'une ligne ne sont pas un objet"));
                 for (const auto &member : values->Members) {
                     const QString folded = member.first.toCaseFolded();
                     if (member.first.isEmpty())
-                        Fail(QStringLiteral("a value has no column name"));
+                        Fail(QStringLiteral("une valeur n'a pas de nom de colonne"));
                     auto it = byName.find(folded);
                     if (it == byName.end()) {
                         it = byName.insert(folded, int(seen.size()));
@@ -875,7 +876,8 @@ private:
                     TSeen &s = seen[it.value()];
                     const TScalar &v = member.second.Scalar;
                     if (member.second.IsObject || member.second.IsArray)
-                        Fail(QStringLiteral("wrong value type for column \"%1\"").arg(member.first));
+                        Fail(QStringLiteral("type de valeur incorrect pour la colonne « %1 »")
+                                 .arg(member.first));
                     switch (v.Type) {
                     case TScalar::TType::Boolean:
                         s.Bool = true;
@@ -944,7 +946,7 @@ private:
                                         ? TDatasetFormat::RowState(state->Scalar.Text)
                                         : std::nullopt;
                 if (!status)
-                    Fail(QStringLiteral("unknown row state"));
+                    Fail(QStringLiteral("état de ligne inconnu"));
                 stored.Status = *status;
                 hasState = true;
             }

@@ -129,7 +129,7 @@ public:
     {
         if (!TDatasetFormat::DateFromDays(TDatasetFormat::DaysFromDate(aDate)))
             throw EDatasetStorage(
-                QStringLiteral("The date %1 cannot be stored").arg(aDate.toString(Qt::ISODate)));
+                QStringLiteral("La date %1 ne peut pas être enregistrée").arg(aDate.toString(Qt::ISODate)));
         return aDate;
     }
 

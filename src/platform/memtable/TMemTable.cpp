@@ -124,11 +124,11 @@ TMemTable::~TMemTable() = default;
 
 TField *TMemTable::AddDef(const TFieldDef &aDef)
 {
-    CheckInactive("change the fields of");
+    CheckInactive("modifier les champs");
     if (aDef.Name.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("A field needs a name"));
+        throw EDatabaseError(QStringLiteral("Un champ doit avoir un nom"));
     if (FindField(aDef.Name))
-        throw EDatabaseError(QStringLiteral("Field '%1' already exists").arg(aDef.Name));
+        throw EDatabaseError(QStringLiteral("Le champ « %1 » existe déjà").arg(aDef.Name));
     FOwnedFields.push_back(std::unique_ptr<TField>(new TField(this, aDef)));
     TField *field = FOwnedFields.back().get();
     RebuildFieldIndex();
@@ -174,7 +174,7 @@ TField *TMemTable::AddCalculatedField(const QString &aName, TFieldType aType, in
 
 void TMemTable::ClearFields()
 {
-    CheckInactive("change the fields of");
+    CheckInactive("modifier les champs");
     FOwnedFields.clear();
     RebuildFieldIndex();
 }
@@ -214,8 +214,9 @@ TField *TMemTable::FieldByName(const QString &aName) const
     TField *field = FindField(aName);
     if (!field) {
         const QString table = FTableName.isEmpty() ? objectName() : FTableName;
-        throw EDatabaseError(table.isEmpty() ? QStringLiteral("Field '%1' not found").arg(aName)
-                                             : QStringLiteral("%1: field '%2' not found").arg(table, aName));
+        throw EDatabaseError(table.isEmpty()
+                                 ? QStringLiteral("Champ « %1 » introuvable").arg(aName)
+                                 : QStringLiteral("%1 : champ « %2 » introuvable").arg(table, aName));
     }
     return field;
 }
@@ -241,16 +242,16 @@ void TMemTable::CheckActive() const
     if (!Active()) {
         const QString table = FTableName.isEmpty() ? objectName() : FTableName;
         throw EDatabaseError(
-            table.isEmpty()
-                ? QStringLiteral("Cannot perform this operation on a closed table")
-                : QStringLiteral("%1: cannot perform this operation on a closed table").arg(table));
+            table.isEmpty() ? QStringLiteral("Opération impossible sur une table fermée")
+                            : QStringLiteral("%1 : opération impossible sur une table fermée").arg(table));
     }
 }
 
 void TMemTable::CheckInactive(const char *aWhat) const
 {
     if (Active())
-        throw EDatabaseError(QStringLiteral("Cannot %1 an open table").arg(QLatin1String(aWhat)));
+        throw EDatabaseError(
+            QStringLiteral("Impossible de %1 d'une table ouverte").arg(QLatin1String(aWhat)));
 }
 
 void TMemTable::CheckBrowseMode()
@@ -507,7 +508,7 @@ void TMemTable::Edit()
         return;
     TRecord *record = CurrentRecord();
     if (!record)
-        throw EDatabaseError(QStringLiteral("Cannot edit: the table has no current row"));
+        throw EDatabaseError(QStringLiteral("Modification impossible : la table n'a pas de ligne courante"));
     FEditBackup = StoredValues(*record, int(FFields.size()));
     SetState(TDataSetState::Edit);
 }
@@ -516,7 +517,7 @@ void TMemTable::Post()
 {
     CheckActive();
     if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
-        throw EDatabaseError(QStringLiteral("The table is not in edit or insert state"));
+        throw EDatabaseError(QStringLiteral("La table n'est ni en modification ni en insertion"));
     TRecord *record = CurrentRecord();
     if (FState == TDataSetState::Insert) {
         record->Pending = false;
@@ -580,7 +581,7 @@ void TMemTable::Delete()
     Cancel();
     TRecord *record = CurrentRecord();
     if (!record)
-        throw EDatabaseError(QStringLiteral("Cannot delete: the table has no current row"));
+        throw EDatabaseError(QStringLiteral("Suppression impossible : la table n'a pas de ligne courante"));
     const int index = FCurrent;
     emit RowAboutToBeRemoved(index);
     FView.erase(FView.begin() + index);
@@ -747,17 +748,20 @@ void TMemTable::SetFieldValue(TField &aField, const QVariant &aValue)
     if (FInCalc) {
         if (aField.Kind() != TFieldKind::Calculated)
             throw EDatabaseError(
-                QStringLiteral("Field '%1' cannot be set while calculating fields").arg(aField.FieldName()));
+                QStringLiteral("Le champ « %1 » ne peut pas être modifié pendant le calcul des champs")
+                    .arg(aField.FieldName()));
         SetStoredValue(*const_cast<TRecord *>(FContext), aField.Index(),
                        TFieldValue::Coerce(aField.DataType(), aValue));
         return;
     }
     CheckActive();
     if (FState != TDataSetState::Edit && FState != TDataSetState::Insert)
-        throw EDatabaseError(QStringLiteral("Cannot set field '%1': the table is not in edit or insert state")
+        throw EDatabaseError(QStringLiteral("Impossible de modifier le champ « %1 » : la table n'est ni en "
+                                            "modification ni en insertion")
                                  .arg(aField.FieldName()));
     if (aField.Kind() != TFieldKind::Data || aField.ReadOnly())
-        throw EDatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(aField.FieldName()));
+        throw EDatabaseError(
+            QStringLiteral("Le champ « %1 » ne peut pas être modifié").arg(aField.FieldName()));
     QVariant value = TFieldValue::Coerce(aField.DataType(), aValue);
     if (FEmptyStringAsNull && value.typeId() == QMetaType::QString && value.toString().isEmpty())
         value = QVariant();
@@ -780,7 +784,9 @@ QVariant TMemTable::LookupValue(const TField &aField, const TRecord &aRecord) co
     const QStringList keyNames = SplitFieldList(def.KeyFields);
     const QStringList otherKeyNames = SplitFieldList(def.LookupKeyFields);
     if (keyNames.isEmpty() || keyNames.size() != otherKeyNames.size())
-        throw EDatabaseError(QStringLiteral("Lookup field '%1' has mismatched key fields").arg(def.Name));
+        throw EDatabaseError(
+            QStringLiteral("Le champ de référence « %1 » a des champs clés qui ne correspondent pas")
+                .arg(def.Name));
     QVariantList keys;
     QList<int> otherKeys;
     for (qsizetype i = 0; i < keyNames.size(); ++i) {

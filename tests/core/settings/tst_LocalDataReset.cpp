@@ -256,11 +256,11 @@ void tst_LocalDataReset::fileThatCannotBeDeleted()
 
     if (geteuid() == 0) {
         QCOMPARE(Report, Listed({Path(u"Members.mtb"_s)}) + Break + Stuck + Break + StuckOther + Break +
-                             u" could not be deleted."_s);
+                             u" : suppression impossible."_s);
         QCOMPARE(Remaining(), (QStringList{u"Billets.mtb"_s, u"EventType.mtb"_s, u"Wicketeer.INI"_s}));
     } else {
         QCOMPARE(Report, Deleted + Break + Path(u"Members.mtb"_s) + Break + Stuck + Break + StuckOther +
-                             Break + u" could not be deleted."_s);
+                             Break + u" : suppression impossible."_s);
     }
 }
 

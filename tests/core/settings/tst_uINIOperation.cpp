@@ -406,7 +406,7 @@ private slots:
         const QString path =
             WriteFile(QStringLiteral("damaged.INI"),
                       "[Connection]\nPassword=dp1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA\n");
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be unprotected")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("n'a pas pu être déchiffrée")));
         ReadIniFile(path);
         QCOMPARE(Password, QString());
     }

@@ -34,7 +34,7 @@ private:
 
     static void ExpectUnprotectWarning()
     {
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("could not be unprotected")));
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("n'a pas pu être déchiffrée")));
     }
 
 private slots:

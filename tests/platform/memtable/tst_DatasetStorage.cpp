@@ -441,30 +441,30 @@ void tst_DatasetStorage::failedLoadLeavesTheTableClosed_data()
     QTest::newRow("neither format") << QByteArray("<xml/>")
                                     << QStringLiteral("Ce n'est pas un flux de données");
     QTest::newRow("empty") << QByteArray() << QStringLiteral("Ce n'est pas un flux de données");
-    QTest::newRow("header only") << QByteArray("ADBS") << QStringLiteral("header");
-    QTest::newRow("open brace") << QByteArray("{") << QStringLiteral("end");
+    QTest::newRow("header only") << QByteArray("ADBS") << QStringLiteral("en-tête");
+    QTest::newRow("open brace") << QByteArray("{") << QStringLiteral("fin");
     QTest::newRow("no FDBS") << QByteArray(R"({"X":1})") << QStringLiteral("FDBS");
     QTest::newRow("no table") << QByteArray(R"({"FDBS":{"Manager":{"TableList":[]}}})")
-                              << QStringLiteral("no table");
-    QTest::newRow("trailing garbage") << QByteArray(R"({"FDBS":{}} x)") << QStringLiteral("after the end");
+                              << QStringLiteral("aucune table");
+    QTest::newRow("trailing garbage") << QByteArray(R"({"FDBS":{}} x)") << QStringLiteral("après la fin");
     QTest::newRow("text in an integer column")
         << QByteArray(R"({"FDBS":{"Manager":{"TableList":[{"ColumnList":[{"Name":"N","DataType":"Int32"}],)"
                       R"("RowList":[{"Original":{"N":"abc"}}]}]}}})")
-        << QStringLiteral("wrong value type for column \"N\"");
+        << QStringLiteral("type de valeur incorrect pour la colonne « N »");
     QTest::newRow("out of range")
         << QByteArray(R"({"FDBS":{"Manager":{"TableList":[{"ColumnList":[{"Name":"N","DataType":"Int16"}],)"
                       R"("RowList":[{"Original":{"N":40000}}]}]}}})")
-        << QStringLiteral("out of range");
+        << QStringLiteral("hors limites");
     QTest::newRow("unknown data type")
         << QByteArray(
                R"({"FDBS":{"Manager":{"TableList":[{"ColumnList":[{"Name":"N","DataType":"Quux"}]}]}}})")
-        << QStringLiteral("unknown data type");
+        << QStringLiteral("type de données inconnu");
     QTest::newRow("bad date")
         << QByteArray(R"({"FDBS":{"Manager":{"TableList":[{"ColumnList":[{"Name":"D","DataType":"Date"}],)"
                       R"("RowList":[{"Original":{"D":"20251340"}}]}]}}})")
-        << QStringLiteral("invalid date");
+        << QStringLiteral("date « 20251340 » invalide");
     QTest::newRow("deep nesting") << QByteArray("{\"Other\":") + QByteArray(5000, '[')
-                                  << QStringLiteral("deeply");
+                                  << QStringLiteral("trop profonde");
 }
 
 void tst_DatasetStorage::failedLoadLeavesTheTableClosed()

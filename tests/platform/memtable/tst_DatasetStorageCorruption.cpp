@@ -3,8 +3,14 @@
 
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTest>
 #include <QtEndian>
+
+#include <functional>
+
+using TTableAction = std::function<void(TMemTable &)>;
+Q_DECLARE_METATYPE(TTableAction)
 
 // Both readers never trust the stream: every truncation and thousands of seeded random
 // corruptions of small valid files either load or raise EDatasetStorage with the table left
@@ -21,6 +27,8 @@ private slots:
     void seededCorruptions_data();
     void seededCorruptions();
     void hugeLengthsAndCounts();
+    void messagesAreFrench_data();
+    void messagesAreFrench();
 
 private:
     void Feed(const QByteArray &aData, const QByteArray &aWhat);
@@ -182,7 +190,59 @@ void tst_DatasetStorageCorruption::hugeLengthsAndCounts()
         table.LoadFromBytes(wide);
         QFAIL("no error");
     } catch (const EDatasetStorage &e) {
-        QVERIFY2(e.Message().contains(QStringLiteral("size")), qPrintable(e.Message()));
+        QVERIFY2(e.Message().contains(QStringLiteral("taille")), qPrintable(e.Message()));
+    }
+}
+
+void tst_DatasetStorageCorruption::messagesAreFrench_data()
+{
+    // Each action runs on the ticket table, loaded; the message is what the user reads.
+    QTest::addColumn<TTableAction>("action");
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QString>("ending");
+    const QByteArray binary = FSamples.value(QStringLiteral("Billets changes.mtb"));
+    QByteArray json = FSamples.value(QStringLiteral("Billets.json"));
+    const qsizetype type = json.indexOf("\"Int32\"");
+    QVERIFY(type > 0);
+    json.remove(type, 1);
+    QTest::newRow("truncated binary stream")
+        << TTableAction([binary](TMemTable &t) { t.LoadFromBytes(binary.chopped(1)); })
+        << QStringLiteral("Flux de données binaire invalide à l'octet ")
+        << QStringLiteral(" : fin des données inattendue");
+    QTest::newRow("corrupt JSON stream")
+        << TTableAction([json](TMemTable &t) { t.LoadFromBytes(json); })
+        << QStringLiteral("Flux de données JSON invalide à l'octet %1 : ").arg(type)
+        << QStringLiteral("valeur invalide");
+    QTest::newRow("malformed filter") << TTableAction([](TMemTable &t) {
+        t.SetFilter(QStringLiteral("DoorID >"));
+        t.SetFiltered(true);
+    }) << QStringLiteral("Erreur dans le filtre « DoorID > » à la position 9 : ")
+                                      << QStringLiteral("valeur attendue avant la fin");
+    QTest::newRow("operation on a closed table") << TTableAction([](TMemTable &t) {
+        t.Close();
+        t.Append();
+    }) << QStringLiteral("Billets : opération impossible sur une table fermée")
+                                                 << QString();
+}
+
+void tst_DatasetStorageCorruption::messagesAreFrench()
+{
+    QFETCH(TTableAction, action);
+    QFETCH(QString, opening);
+    QFETCH(QString, ending);
+    static const QRegularExpression english(
+        QStringLiteral("\\b(invalid|unexpected|expected|error|stream|byte|end|data|cannot|closed|not|found|"
+                       "missing|value|at|of|the)\\b"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    TMemTable table;
+    table.LoadFromBytes(FSamples.value(QStringLiteral("Billets.json")));
+    try {
+        action(table);
+        QFAIL("no error");
+    } catch (const Exception &e) {
+        QVERIFY2(e.Message().startsWith(opening), qPrintable(e.Message()));
+        QVERIFY2(e.Message().endsWith(ending), qPrintable(e.Message()));
+        QVERIFY2(!english.match(e.Message()).hasMatch(), qPrintable(e.Message()));
     }
 }
 
