@@ -421,10 +421,9 @@ public:
 private:
     [[noreturn]] void Fail(const QString &aWhat, int aPosition) const
     {
+        // In one pass: a filter text holding "%2" must come out as written.
         throw EFilterError(QStringLiteral("Erreur dans le filtre « %1 » à la position %2 : %3")
-                               .arg(FText)
-                               .arg(aPosition)
-                               .arg(aWhat),
+                               .arg(FText, QString::number(aPosition), aWhat),
                            aPosition);
     }
 

@@ -218,6 +218,12 @@ void tst_DatasetStorageCorruption::messagesAreFrench_data()
         t.SetFiltered(true);
     }) << QStringLiteral("Erreur dans le filtre « DoorID > » à la position 9 : ")
                                       << QStringLiteral("valeur attendue avant la fin");
+    // A filter text with markers in it comes out as typed.
+    QTest::newRow("malformed filter naming markers") << TTableAction([](TMemTable &t) {
+        t.SetFilter(QStringLiteral("Vendeur = '%2' AND"));
+        t.SetFiltered(true);
+    }) << QStringLiteral("Erreur dans le filtre « Vendeur = '%2' AND » à la position 19 : ")
+                                                     << QStringLiteral("valeur attendue avant la fin");
     QTest::newRow("operation on a closed table") << TTableAction([](TMemTable &t) {
         t.Close();
         t.Append();
