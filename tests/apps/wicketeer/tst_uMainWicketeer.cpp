@@ -21,7 +21,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +96,13 @@ private:
             .toInt();
     }
 
+    // This station's clock runs aMs ahead of the machine's (behind when negative) until the
+    // test ends; the server keeps the machine's.
+    static void ShiftStationClock(qint64 aMs)
+    {
+        TClubClock::SetSource([aMs] { return QDateTime::currentDateTime().addMSecs(aMs); });
+    }
+
     int EnteredCount() const
     {
         return FStation
@@ -119,6 +125,7 @@ private slots:
     void cleanup()
     {
         FWindow.reset();
+        TClubClock::SetSource({});
         // The next test's seed needs the server a failed test may have left stopped.
         if (!FStation->Server().IsRunning())
             FStation->Server().Restart();
@@ -512,9 +519,7 @@ private slots:
     void scanWhoseAnswerWasLost()
     {
         QFETCH(qint64, stationClockShiftMs);
-        TClubClock::SetSource(
-            [stationClockShiftMs] { return QDateTime::currentDateTime().addMSecs(stationClockShiftMs); });
-        const auto realClock = qScopeGuard([] { TClubClock::SetSource({}); });
+        ShiftStationClock(stationClockShiftMs);
         OpenWindow();
         FStation->Server().Log().Clear();
         FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::AnswerLost, 0, 1});
@@ -563,9 +568,7 @@ private slots:
     void lostAnswerOnATicketEnteredJustBefore()
     {
         QFETCH(qint64, stationClockShiftMs);
-        TClubClock::SetSource(
-            [stationClockShiftMs] { return QDateTime::currentDateTime().addMSecs(stationClockShiftMs); });
-        const auto realClock = qScopeGuard([] { TClubClock::SetSource({}); });
+        ShiftStationClock(stationClockShiftMs);
         OpenWindow();
         const QString earlier = QDateTime::currentDateTime().addSecs(-3).toString(u"yyyy-MM-ddTHH:mm:ss"_s);
         FStation->Exec(
