@@ -343,33 +343,27 @@ void TMainForm::ValidateTicket(int aBilletNo)
     TMemTable &billets = *Cohortdesk->FDMemTableBillets;
     // The ticket as this station knew it before the scan.
     const std::optional<TTicketHolder> before = TTicketHolder::Locate(billets, aBilletNo);
-    QElapsedTimer sinceSent;
-    sinceSent.start();
+    TLostScan scan{aBilletNo, QElapsedTimer(), before};
+    scan.SinceSent.start();
     int code = 0;
     std::optional<TTicketHolder> holder;
-    bool ownEntry = false;
     try {
         code = Cohortdesk->SetEntry(aBilletNo, ini::DoorID, econo);
     } catch (const EAnswerLost &) {
-        // The server may have recorded the entry: the ticket as the server holds it now tells.
-        // Its entry is this scan's when it is not the one known before and was made after
-        // the scan left, on the server's clock.
-        holder = FetchTicket(aBilletNo);
-        const QDateTime serverNow = Cohortdesk->ServerNow();
-        const QDateTime serverSent =
-            serverNow.isValid() ? serverNow.addMSecs(-sinceSent.elapsed()) : QDateTime();
-        ownEntry = TTicketStatus::IsOwnEntry(before, holder, ini::DoorID, serverSent);
-        if (!ownEntry && !(holder && holder->EnteredAt.isValid()))
-            throw Exception(u"La réponse du serveur au billet #%1 a été perdue et le billet n'est pas entré. "
-                            u"Présentez-le de nouveau."_s.arg(aBilletNo));
-        if (!ownEntry)
-            code = TTicketStatus::AlreadyEntered;
-        if (!econo)
-            ShowPresenceCount(Cohortdesk->GetNbEntry(0));
-        ShowTicketDisplay(ownEntry ? TTicketStatus::AdmittedDisplay(aBilletNo, holder)
-                                   : TTicketStatus::Display(code, aBilletNo, holder));
+        // Kept until the ticket is read: a scan that cannot be judged now is judged when it
+        // is presented again.
+        FLostScan = scan;
+        ShowLostScanOutcome(*FLostScan, econo);
         return;
     }
+    // The earlier scan of this ticket lost its answer and could not be judged: the entry the
+    // server refuses this one for may be that scan's own.
+    if (code == TTicketStatus::AlreadyEntered && FLostScan && FLostScan->BilletNo == aBilletNo) {
+        ShowLostScanOutcome(*FLostScan, econo);
+        return;
+    }
+    if (FLostScan && FLostScan->BilletNo == aBilletNo)
+        FLostScan.reset();
     if (code > 0 || code == TTicketStatus::AlreadyEntered)
         holder = TTicketHolder::Locate(billets, aBilletNo);
     if (TTicketStatus::NeedsReload(code, holder)) {
@@ -389,6 +383,27 @@ void TMainForm::ValidateTicket(int aBilletNo)
     ShowTicketDisplay(TTicketStatus::Display(code, aBilletNo, holder));
     if (const std::optional<int> count = TTicketStatus::PresenceCount(code, econo))
         ShowPresenceCount(*count);
+}
+
+void TMainForm::ShowLostScanOutcome(const TLostScan &aScan, bool bEconoBandwidth)
+{
+    // The server may have recorded the entry: the ticket as the server holds it now tells.
+    // Its entry is the scan's when it is not the one known before and was made after the
+    // scan left, on the server's clock.
+    const int billetNo = aScan.BilletNo;
+    const std::optional<TTicketHolder> holder = FetchTicket(billetNo);
+    const QDateTime serverNow = Cohortdesk->ServerNow();
+    const QDateTime serverSent =
+        serverNow.isValid() ? serverNow.addMSecs(-aScan.SinceSent.elapsed()) : QDateTime();
+    const bool ownEntry = TTicketStatus::IsOwnEntry(aScan.Before, holder, ini::DoorID, serverSent);
+    FLostScan.reset();
+    if (!ownEntry && !(holder && holder->EnteredAt.isValid()))
+        throw Exception(u"La réponse du serveur au billet #%1 a été perdue et le billet n'est pas entré. "
+                        u"Présentez-le de nouveau."_s.arg(billetNo));
+    if (!bEconoBandwidth)
+        ShowPresenceCount(Cohortdesk->GetNbEntry(0));
+    ShowTicketDisplay(ownEntry ? TTicketStatus::AdmittedDisplay(billetNo, holder)
+                               : TTicketStatus::Display(TTicketStatus::AlreadyEntered, billetNo, holder));
 }
 
 std::optional<TTicketHolder> TMainForm::FetchTicket(int aBilletNo)

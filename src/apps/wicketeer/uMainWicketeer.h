@@ -6,6 +6,7 @@
 #include "core/startup/TProgramBlock.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QWidget>
 #include <functional>
@@ -91,6 +92,17 @@ private:
     // Reads one ticket from the club server: its entry goes into the loaded row, and its
     // holder as the server has it now is the answer (nothing when the server has none).
     std::optional<TTicketHolder> FetchTicket(int aBilletNo);
+    // A scan whose answer was lost, until the ticket read again from the server tells what
+    // became of it.
+    struct TLostScan
+    {
+        int BilletNo = 0;
+        QElapsedTimer SinceSent; // on the steady clock, never the station's wall clock
+        std::optional<TTicketHolder> Before;
+    };
+    // Reads the ticket and shows it admitted when its entry is the scan's, "déja entré"
+    // otherwise; raises when the server holds no entry (nothing was recorded).
+    void ShowLostScanOutcome(const TLostScan &aScan, bool bEconoBandwidth);
     void ShowPresenceCount(int aCount);
     void ShowTicketDisplay(const TTicketDisplay &aDisplay);
     QScopeGuard<std::function<void()>> BeginTicketRequest();
@@ -109,6 +121,7 @@ private:
     QPixmap FBigLogo;
     // The code field holds a scan that failed, kept for a retry with Enter.
     bool FFailedScanShown = false;
+    std::optional<TLostScan> FLostScan;
     bool FBound = false;
     bool FShown = false;
 };

@@ -582,6 +582,32 @@ private slots:
         QVERIFY(FStation->Prompts().Records().isEmpty());
     }
 
+    // The answer is lost and the ticket cannot be read right after: the volunteer is told,
+    // and presenting the ticket again shows the guest admitted by the first scan, although the
+    // server now refuses the second one as already entered.
+    void lostAnswerJudgedWhenTheTicketIsPresentedAgain()
+    {
+        ShiftStationClock(-600000);
+        OpenWindow();
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::AnswerLost, 0, 1});
+        FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
+        Scan(u"57"_s);
+        QCOMPARE(DoorOf(57), 1);
+        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+        QCOMPARE(Text(u"lblWarning"_s), QString());
+        auto *field = Find<QLineEdit>(u"txtCodebar"_s);
+        QCOMPARE(field->selectedText(), u"57"_s);
+
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(FStation->Requests(u"SetEntry"_s), 2);
+        QCOMPARE(Text(u"lblWarning"_s), u"#57 validé"_s);
+        QCOMPARE(Shown(), Holder(57));
+        QCOMPARE(Text(u"lblNBPresence"_s), u"Nombre de personne présentes: %1"_s.arg(EnteredCount()));
+        // Judged once: the next showing is refused.
+        Scan(u"57"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(57)));
+    }
+
     // The server refused the scan (the ticket is not sold) and the answer was lost: nothing
     // was entered, the volunteer is told so and shows the ticket again.
     void lostAnswerOfARefusedScan()
