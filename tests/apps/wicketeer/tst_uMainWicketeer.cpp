@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -647,6 +648,59 @@ private slots:
         QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
         QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
         QVERIFY(Find<QWidget>(u"ScaledLayout1"_s)->graphicsEffect() == nullptr);
+    }
+
+    // A settings file cut short lacks what the door reaches its club with: the window says so
+    // in French, as for a damaged file, before any request; No ends the program, and the file
+    // stays as it was, never rewritten with defaults.
+    void settingsFileCutShort_data()
+    {
+        QTest::addColumn<int>("kept"); // bytes kept of the file; -1: half of them
+        QTest::addColumn<QString>("fault");
+        const QString needed = u"la clé %1 de la section [Connection] %2, alors que le programme en a besoin "
+                               u"pour joindre son club."_s;
+        QTest::newRow("cut after 40 bytes") << 40 << needed.arg(u"DBName"_s, u"manque"_s);
+        QTest::newRow("cut in half") << -1 << needed.arg(u"DBName"_s, u"manque"_s);
+        QTest::newRow("cut after the Connection section's name")
+            << 13 << needed.arg(u"BaseURL"_s, u"manque"_s);
+        QTest::newRow("cut before the Connection section's name ends")
+            << 8 << u"il n'a pas de section [Connection]."_s;
+    }
+
+    void settingsFileCutShort()
+    {
+        QFETCH(int, kept);
+        QFETCH(QString, fault);
+        // The settings file as a station bound by hand holds it: the club's keys and the door.
+        const QByteArray whole =
+            u"[Connection]\nBaseURL=127.0.0.1:%1\nProtocol=https\nDBName=%2\n[Application]\n"
+            u"DoorID=2\n"_s.arg(FStation->Server().Port())
+                .arg(FStation->Tenant())
+                .toUtf8();
+        const QByteArray cut = whole.left(kept < 0 ? whole.size() / 2 : kept);
+        QFile file(FStation->SettingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(cut), cut.size());
+        file.close();
+        FStation->Server().Log().Clear();
+        FStation->Prompts().QueueYesNo(false);
+
+        FWindow = std::make_unique<TMainForm>();
+        QVERIFY(!FWindow->Bound());
+        QVERIFY(uMainServices::TerminationRequested());
+        QCOMPARE(
+            FStation->Prompts().Texts(TPromptKind::Question),
+            QStringList{u"Le fichier de paramètres "_s + QDir::toNativeSeparators(FStation->SettingsPath()) +
+                        u" est endommagé : "_s + fault +
+                        u"\nVoulez-vous choisir le club de nouveau et remplacer ce fichier maintenant ?"_s});
+        QCOMPARE(FStation->Prompts().Records().size(), 1);
+        QCOMPARE(FStation->Server().Log().Count(), 0);
+        // Shown, the window that is ending loads nothing and writes nothing.
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+        QCOMPARE(FStation->Server().Log().Count(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), cut);
     }
 
     void resetConnectionEndsTheProgram()
