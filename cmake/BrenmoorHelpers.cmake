@@ -24,10 +24,16 @@ function(brenmoor_generate_version_header)
                  ${PROJECT_BINARY_DIR}/generated/BrenmoorVersion.h @ONLY)
 endfunction()
 
-# add_qt_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [TIMEOUT <s>])
+# add_qt_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [TIMEOUT <s>]
+#             [SCREEN desktop|laptop])
 # Each test gets its own home and XDG data folder, the offscreen platform and a pinned locale.
+# The offscreen screen is a desktop's of 1280 x 1024 (the platform's own default is smaller
+# than the door window), or a laptop's of 1366 x 768.
 function(add_qt_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;SCREEN" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_SCREEN)
+    set(T_SCREEN desktop)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE brenmoor_options Qt6::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
@@ -43,7 +49,7 @@ function(add_qt_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=America/Montreal;HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}/run;BRENMOOR_NONINTERACTIVE=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen-${T_SCREEN}.json;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=America/Montreal;HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}/run;BRENMOOR_NONINTERACTIVE=1")
   if("sanitize" IN_LIST T_LABELS)
     add_dependencies(sanitize_tests ${name})
   endif()
@@ -65,6 +71,28 @@ function(add_xvfb_picture_test name)
   file(CHMOD ${xhome}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   add_test(NAME ${name}Xvfb
            COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+  set_tests_properties(${name}Xvfb PROPERTIES
+    TIMEOUT 300
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=America/Montreal;HOME=${xhome};XDG_DATA_HOME=${xhome}/.local/share;XDG_CONFIG_HOME=${xhome}/.config;XDG_RUNTIME_DIR=${xhome}/run;BRENMOOR_NONINTERACTIVE=1;BRENMOOR_SCREENSHOT=${CMAKE_CURRENT_BINARY_DIR}/${T_PICTURE}")
+endfunction()
+
+# add_xvfb_window_manager_test(<test> SCREEN <width>x<height> PICTURE <file>)
+# Where Xvfb and the window manager (openbox) are installed, runs the test <test> again as
+# <test>Xvfb on an X screen of that size under the window manager, as a volunteer's desktop
+# has one, writing its picture to <file> in the current build folder.
+function(add_xvfb_window_manager_test name)
+  cmake_parse_arguments(T "" "SCREEN;PICTURE" "" ${ARGN})
+  find_program(XVFB_RUN xvfb-run)
+  find_program(OPENBOX openbox)
+  if(NOT XVFB_RUN OR NOT OPENBOX)
+    return()
+  endif()
+  set(xhome ${CMAKE_CURRENT_BINARY_DIR}/home-${name}Xvfb)
+  file(MAKE_DIRECTORY ${xhome}/run)
+  file(CHMOD ${xhome}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  add_test(NAME ${name}Xvfb
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 ${T_SCREEN}x24" ${PROJECT_SOURCE_DIR}/tests/support/with-window-manager
+                   $<TARGET_FILE:${name}>)
   set_tests_properties(${name}Xvfb PROPERTIES
     TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=America/Montreal;HOME=${xhome};XDG_DATA_HOME=${xhome}/.local/share;XDG_CONFIG_HOME=${xhome}/.config;XDG_RUNTIME_DIR=${xhome}/run;BRENMOOR_NONINTERACTIVE=1;BRENMOOR_SCREENSHOT=${CMAKE_CURRENT_BINARY_DIR}/${T_PICTURE}")

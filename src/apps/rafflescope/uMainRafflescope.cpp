@@ -13,6 +13,7 @@
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TScaledLayout.h"
+#include "platform/ui/TWindowPlacement.h"
 #include "ui_uMainRafflescope.h"
 
 #include <QApplication>
@@ -138,7 +139,6 @@ void TfrmTirage::PrepareControls()
     for (QLabel *label :
          {FUi->lblClubName, FUi->lblTicketName, FUi->lblTicketCie, FUi->lblTicketTel, FUi->lblTicketVendeur})
         FFittedLabels.insert(label, {label->font(), label->width(), QString()});
-    resize(1135, 760);
     FUi->imgBackground->setPixmap(Backdrop(QSize(1135, 760)));
     FUi->sbutRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     FUi->sbutApplyToServer->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
@@ -179,7 +179,9 @@ void TfrmTirage::FormCreate()
 {
     FUi->txtCodeBar->setValidator(new QRegularExpressionValidator(
         QRegularExpression(u"["_s + TDrawCodeField::AcceptedCharacters + u"]*"_s), FUi->txtCodeBar));
-    move(0, 0);
+    // In the top left corner at its design size, or smaller to fit a laptop's screen with its
+    // title bar.
+    TWindowPlacement::Apply(*this, QSize(1135, 760), TWindowPlacement::TPlace::TopLeft);
     ClearTicketDisplay();
     if (!uMainServices::InitClubConnection(this, FUi->lblVersion))
         return;

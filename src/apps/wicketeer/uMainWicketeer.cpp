@@ -19,6 +19,7 @@
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TMemTableModel.h"
+#include "platform/ui/TWindowPlacement.h"
 #include "ui_uMainWicketeer.h"
 
 #include <QApplication>
@@ -118,9 +119,8 @@ void TMainForm::PrepareControls()
 {
     // The design's font sizes are in device-independent pixels, as the window was drawn.
     UsePixelFontSizesBelow(FUi->ScaledLayout1);
-    resize(1280, 799);
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Centred at its design size, or smaller to fit a laptop's screen with its title bar.
+    TWindowPlacement::Apply(*this, QSize(1280, 799), TWindowPlacement::TPlace::Centred);
 
     FUi->sbutRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     FUi->imgCieLOGO->setPixmap(CompanyLogo());
