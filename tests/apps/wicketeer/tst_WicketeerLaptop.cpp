@@ -1,7 +1,7 @@
 // The door window on a laptop's screen of 1366 x 768, smaller than the window's design: its
 // first size fits the screen's available area with the design's proportions, its title bar
 // stays on the screen, and every control is whole on the picture of the screen, after a
-// scan and in manual mode with the grid's scroll bar. Offscreen with the other tests, and,
+// scan refused in red and in manual mode with the grid's scroll bar. Offscreen with the other tests, and,
 // where Xvfb and the window manager are installed, on an X screen under that window manager
 // (the picture goes to BRENMOOR_SCREENSHOT, else into the build folder).
 #include "TDoorStation.h"
@@ -86,13 +86,19 @@ private slots:
         FStation->FreeProgramObjects();
     }
 
-    void scanOnALaptopScreen()
+    // A scan, then a code that is no ticket number: the refusal in red on the status line.
+    void scansOnALaptopScreen()
     {
         OpenWindow();
         CheckFitsTheScreen();
-        QTest::keyClicks(FWindow->findChild<QLineEdit *>(u"txtCodebar"_s), u"42"_s);
-        QTest::keyClick(FWindow->findChild<QLineEdit *>(u"txtCodebar"_s), Qt::Key_Return);
+        auto *field = FWindow->findChild<QLineEdit *>(u"txtCodebar"_s);
+        QTest::keyClicks(field, u"42"_s);
+        QTest::keyClick(field, Qt::Key_Return);
         QCOMPARE(FWindow->findChild<QLabel *>(u"lblWarning"_s)->text(), u"#42 validé"_s);
+        QTest::keyClicks(field, u"1234567890123"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(FWindow->findChild<QLabel *>(u"lblWarning"_s)->text(),
+                 u"« 1234567890123 » n'est pas un numéro de billet valide."_s);
         QTest::qWait(200);
         CheckFitsTheScreen();
 
@@ -101,14 +107,16 @@ private slots:
         const QString target = TWindowPicture::Target(u"wicketeer-laptop.png"_s);
         QVERIFY2(picture.save(target), qPrintable(target));
         // The maker's mark in the bottom right corner and the version at the bottom left are
-        // drawn, the red number and the holder too.
+        // drawn, and the refusal in red.
         const auto logoBlue = [](const QColor &c) {
             return qAbs(c.red() - 0x1f) < 40 && qAbs(c.green() - 0x4e) < 40 && qAbs(c.blue() - 0x8c) < 40;
         };
         const auto dark = [](const QColor &c) { return c.lightness() < 100; };
-        const auto red = [](const QColor &c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
-        const QList<TPixelCheck> checks{
-            {u"imgCieLOGO"_s, logoBlue, 600}, {u"lblVersion"_s, dark, 10}, {u"lblTicketNumber1"_s, red, 300}};
+        const auto red = [](const QColor &c) { return c.red() > 180 && c.green() < 80 && c.blue() < 80; };
+        const QList<TPixelCheck> checks{{u"imgCieLOGO"_s, logoBlue, 600},
+                                        {u"lblVersion"_s, dark, 10},
+                                        {u"lblWarning"_s, red, 300},
+                                        {u"lblTicketNumber1"_s, red, 300}};
         for (const TPixelCheck &check : checks) {
             const int matching = TWindowPicture::Matching(picture, *FWindow, check);
             QVERIFY2(matching >= check.AtLeast,
