@@ -40,6 +40,19 @@ int TWindowPicture::Matching(const QImage &aPicture, const QWidget &aWindow, con
     return matching;
 }
 
+QStringList TWindowPicture::Failing(const QImage &aPicture, const QWidget &aWindow,
+                                    const QList<TPixelCheck> &aChecks)
+{
+    QStringList failing;
+    for (const TPixelCheck &check : aChecks) {
+        const int matching = Matching(aPicture, aWindow, check);
+        if (matching < check.AtLeast)
+            failing.append(
+                u"%1: %2 pixels of at least %3"_s.arg(check.Control).arg(matching).arg(check.AtLeast));
+    }
+    return failing;
+}
+
 QStringList TWindowPicture::CutCaptions(const QWidget &aWindow)
 {
     QStringList cut;

@@ -27,6 +27,9 @@ public:
     static QString Target(const QString &aFileName);
     // How many pixels of the control's area pass the check; -1 without that control.
     static int Matching(const QImage &aPicture, const QWidget &aWindow, const TPixelCheck &aCheck);
+    // The checks that fewer pixels pass than they ask, each as the control and the count.
+    static QStringList Failing(const QImage &aPicture, const QWidget &aWindow,
+                               const QList<TPixelCheck> &aChecks);
 
     // The visible labels, buttons and check boxes below aWindow whose caption is wider than
     // the room their control gives it, each as its object name and caption. Labels that

@@ -16,7 +16,6 @@
 #include "platform/ui/TWindowPlacement.h"
 #include "ui_uMainRafflescope.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFontMetrics>
@@ -463,14 +462,8 @@ void TfrmTirage::RefuseTicket(const QString &aReason)
 
 void TfrmTirage::TakeBackKeyboard()
 {
-    // After a menu, a dialog or a message, whatever its outcome: the next number typed or
-    // scanned must reach the code field, also where the window manager left no window active.
-    if (!isVisible() || QApplication::activeModalWidget() != nullptr ||
-        QApplication::activePopupWidget() != nullptr)
-        return;
-    if (!isActiveWindow())
-        activateWindow();
-    FUi->txtCodeBar->setFocus();
+    // The next number typed or scanned must reach the code field.
+    ::TakeBackKeyboard(*this, FUi->txtCodeBar);
 }
 
 void TfrmTirage::txtCodeBarDblClick()

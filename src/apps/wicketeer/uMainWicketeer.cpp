@@ -22,7 +22,6 @@
 #include "platform/ui/TWindowPlacement.h"
 #include "ui_uMainWicketeer.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -358,16 +357,9 @@ bool TMainForm::RunScan(const std::function<void()> &aScan)
 
 void TMainForm::TakeBackKeyboard()
 {
-    // After a menu, a dialog or a message, whatever its outcome: the next scan must reach the
-    // code field, also where the window manager left no window active. Manual mode keeps its
-    // own field.
-    if (!isVisible() || QApplication::activeModalWidget() != nullptr ||
-        QApplication::activePopupWidget() != nullptr)
-        return;
-    if (!isActiveWindow())
-        activateWindow();
-    if (FUi->txtCodebar->isVisible() && FUi->txtCodebar->isEnabled())
-        FUi->txtCodebar->setFocus();
+    // The next scan must reach the code field; manual mode, where it is hidden, keeps its own
+    // field.
+    ::TakeBackKeyboard(*this, FUi->txtCodebar);
 }
 
 // A scan or an erase clears the ticket display and keeps the code field disabled behind

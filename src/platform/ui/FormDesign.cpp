@@ -1,5 +1,6 @@
 #include "platform/ui/FormDesign.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QMenu>
 #include <QWidget>
@@ -34,6 +35,17 @@ QFont FontToFit(const QFont &aFont, const QString &aText, const QSize &aRoom, in
         font.setPixelSize(font.pixelSize() - 1);
     }
     return font;
+}
+
+void TakeBackKeyboard(QWidget &aWindow, QWidget *aField)
+{
+    if (!aWindow.isVisible() || QApplication::activeModalWidget() != nullptr ||
+        QApplication::activePopupWidget() != nullptr)
+        return;
+    if (!aWindow.isActiveWindow())
+        aWindow.activateWindow();
+    if (aField != nullptr && aField->isVisible() && aField->isEnabled())
+        aField->setFocus();
 }
 
 QMenu *AddPopupMenu(QWidget *aParent, const QString &aName, const QList<QAction *> &aActions,

@@ -13,7 +13,6 @@
 #include "tests/support/FindControl.h"
 #include "tests/support/TKeyboard.h"
 #include "tests/support/TQtDialogs.h"
-#include "testserver/TDemoClub.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,11 +30,6 @@ private:
     std::unique_ptr<TDrawStation> FStation;
     std::unique_ptr<TfrmTirage> FWindow;
 
-    template <typename T = QLabel> T *Find(const QString &aName) const
-    {
-        return FindControl<T>(*FWindow, aName);
-    }
-
     QVariant LocalWinner() const
     {
         return Cohortdesk->FDMemTableDrawLotsPrizes->FieldByName(u"WinnerBilletID"_s)->AsVariant();
@@ -46,16 +40,14 @@ private:
         FWindow = std::make_unique<TfrmTirage>();
         FWindow->show();
         QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
-        QTRY_VERIFY(Find<QLineEdit>(u"txtCodeBar"_s)->hasFocus());
+        QTRY_VERIFY(FindControl<QLineEdit>(*FWindow, u"txtCodeBar"_s)->hasFocus());
     }
 
 private slots:
     void init()
     {
         FStation = std::make_unique<TDrawStation>();
-        FStation->WriteSettings(TDemoClub::FundRaising);
-        FStation->CreateProgramObjects();
-        SetDrawRestrictions({});
+        FStation->StartTest();
     }
 
     void cleanup()
@@ -87,12 +79,12 @@ private slots:
         keyboard.Type(refused + u"\r"_s);
         QVERIFY(keyboard.Typed());
         QVERIFY(LocalWinner().isNull());
-        QCOMPARE(Find(u"lblTicketNumber1"_s)->text(), u"0000"_s);
+        QCOMPARE(FindControl<QLabel>(*FWindow, u"lblTicketNumber1"_s)->text(), u"0000"_s);
         keyboard.Type(u"42\r"_s);
         QVERIFY(keyboard.Typed());
         QCOMPARE(keyboard.BoxesSeen(), 0);
         QCOMPARE(LocalWinner(), QVariant(42));
-        QCOMPARE(Find(u"lblTicketNumber1"_s)->text(), u"0042"_s);
+        QCOMPARE(FindControl<QLabel>(*FWindow, u"lblTicketNumber1"_s)->text(), u"0042"_s);
         const TNoticeBox *box = TNoticeBox::Shown(*FWindow);
         QVERIFY(box != nullptr);
         QCOMPARE(box->Text(), reason);
@@ -114,7 +106,7 @@ private slots:
         keyboard.Type(typed);
         QVERIFY(keyboard.Typed());
         QCOMPARE(LocalWinner(), QVariant(42));
-        QCOMPARE(Find<QLineEdit>(u"txtCodeBar"_s)->text(), QString());
+        QCOMPARE(FindControl<QLineEdit>(*FWindow, u"txtCodeBar"_s)->text(), QString());
         QVERIFY(FStation->Prompts().Records().isEmpty());
     }
 
@@ -147,21 +139,19 @@ private slots:
         for (const QString &answer : answers)
             keyboard.TypeInNextBox(answer);
         if (command == u"draw"_s)
-            QTest::mouseDClick(Find<QWidget>(u"txtCodeBar"_s), Qt::LeftButton);
-        else if (auto *action = FWindow->findChild<QAction *>(command))
-            action->trigger();
+            QTest::mouseDClick(FindControl<QWidget>(*FWindow, u"txtCodeBar"_s), Qt::LeftButton);
         else
-            QTest::mouseClick(Find<QWidget>(command), Qt::LeftButton);
+            GiveCommand(*FWindow, command);
         QVERIFY(keyboard.Typed());
         QCOMPARE(keyboard.BoxesSeen(), answers.size());
         QVERIFY(QApplication::activeModalWidget() == nullptr);
 
-        QTRY_COMPARE(QApplication::focusWidget(), Find<QWidget>(u"txtCodeBar"_s));
+        QTRY_COMPARE(QApplication::focusWidget(), FindControl<QWidget>(*FWindow, u"txtCodeBar"_s));
         keyboard.Type(u"42\r"_s);
         QVERIFY(keyboard.Typed());
         QCOMPARE(keyboard.Lost(), QString());
         QCOMPARE(LocalWinner(), QVariant(42));
-        QCOMPARE(Find(u"lblTicketNumber1"_s)->text(), u"0042"_s);
+        QCOMPARE(FindControl<QLabel>(*FWindow, u"lblTicketNumber1"_s)->text(), u"0042"_s);
     }
 };
 

@@ -68,11 +68,8 @@ private slots:
             const QList<TPixelCheck> checks{{u"Rectangle1_Presence"_s, green, 5000},
                                             {u"lblVersion"_s, TWindowPicture::GhostWhite, 10},
                                             {u"lblClubName"_s, TWindowPicture::GhostWhite, 400}};
-            for (const TPixelCheck &check : checks) {
-                const int matching = TWindowPicture::Matching(picture, window, check);
-                QVERIFY2(matching >= check.AtLeast,
-                         qPrintable(check.Control + u" "_s + QString::number(matching)));
-            }
+            const QStringList failing = TWindowPicture::Failing(picture, window, checks);
+            QVERIFY2(failing.isEmpty(), qPrintable(failing.join(u'\n')));
         }
         station.FreeProgramObjects();
     }

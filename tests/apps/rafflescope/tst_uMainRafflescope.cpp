@@ -117,9 +117,7 @@ private slots:
         FStation->Exec(u"UPDATE FundraisingList SET Notes = ? WHERE FundRaisingName = ?"_s,
                        {u"Édition 2025"_s, TDemoClub::FundRaising});
         FStation->Exec(u"UPDATE FundraisingList SET Notes = 'Golf' WHERE FundRaisingID = 1"_s);
-        FStation->WriteSettings(TDemoClub::FundRaising);
-        FStation->CreateProgramObjects();
-        SetDrawRestrictions({});
+        FStation->StartTest();
     }
 
     void cleanup()

@@ -3,7 +3,7 @@
 // failed scan leaves no box behind to take the next one, the input mask's box takes no key,
 // CR, LF and CR LF each end one scan, and after every command, dialog and message the next
 // scan reaches the code field, with the Qt dialogs themselves.
-#include "TDoorStation.h"
+#include "TDoorWindowTests.h"
 
 #include "apps/wicketeer/uMainWicketeer.h"
 #include "platform/ui/TNoticeBox.h"
@@ -25,14 +25,11 @@ using namespace Qt::StringLiterals;
 using TOptionalFault = std::optional<TFault::TKind>;
 Q_DECLARE_METATYPE(TOptionalFault)
 
-class TestWicketeerKeyboard : public QObject
+class TestWicketeerKeyboard : public TDoorWindowTests
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TDoorStation> FStation;
-    std::unique_ptr<TMainForm> FWindow;
-
     template <typename T = QLabel> T *Find(const QString &aName) const
     {
         return FindControl<T>(*FWindow, aName);
@@ -70,24 +67,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { FStation = std::make_unique<TDoorStation>(); }
-
-    void cleanupTestCase()
-    {
-        FWindow.reset();
-        FStation.reset();
-    }
-
-    void init() { FStation->StartTest(); }
-
-    void cleanup()
-    {
-        FWindow.reset();
-        QVERIFY2(FStation->Prompts().Failures().isEmpty(),
-                 qPrintable(FStation->Prompts().Failures().join(u'\n')));
-        FStation->FreeProgramObjects();
-    }
-
     // Scanned at once after a scan that failed, ticket 63 is admitted: no box is left to take
     // its digits and its Enter.
     void scanAfterAFailedScan_data()
@@ -216,10 +195,7 @@ private slots:
         TKeyboard keyboard;
         for (const QString &answer : answers)
             keyboard.TypeInNextBox(answer);
-        if (auto *action = FWindow->findChild<QAction *>(command))
-            action->trigger();
-        else
-            QTest::mouseClick(Find<QWidget>(command), Qt::LeftButton);
+        GiveCommand(*FWindow, command);
         QVERIFY(keyboard.Typed());
         QCOMPARE(keyboard.BoxesSeen(), answers.size());
         QVERIFY(QApplication::activeModalWidget() == nullptr);

@@ -4,7 +4,7 @@
 // scan refused in red and in manual mode with the grid's scroll bar. Offscreen with the other tests, and,
 // where Xvfb and the window manager are installed, on an X screen under that window manager
 // (the picture goes to BRENMOOR_SCREENSHOT, else into the build folder).
-#include "TDoorStation.h"
+#include "TDoorWindowTests.h"
 
 #include "apps/wicketeer/uMainWicketeer.h"
 #include "tests/support/TWindowPicture.h"
@@ -20,17 +20,15 @@
 
 using namespace Qt::StringLiterals;
 
-class TestWicketeerLaptop : public QObject
+class TestWicketeerLaptop : public TDoorWindowTests
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TDoorStation> FStation;
-    std::unique_ptr<TMainForm> FWindow;
-
     // The window as placed once its window manager has framed it.
     void OpenWindow()
     {
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768));
         FWindow = std::make_unique<TMainForm>();
         FWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
@@ -66,26 +64,6 @@ private:
     }
 
 private slots:
-    void initTestCase()
-    {
-        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768));
-        FStation = std::make_unique<TDoorStation>();
-    }
-
-    void cleanupTestCase()
-    {
-        FWindow.reset();
-        FStation.reset();
-    }
-
-    void init() { FStation->StartTest(); }
-
-    void cleanup()
-    {
-        FWindow.reset();
-        FStation->FreeProgramObjects();
-    }
-
     // A scan, then a code that is no ticket number: the refusal in red on the status line.
     void scansOnALaptopScreen()
     {
@@ -117,11 +95,8 @@ private slots:
                                         {u"lblVersion"_s, dark, 10},
                                         {u"lblWarning"_s, red, 300},
                                         {u"lblTicketNumber1"_s, red, 300}};
-        for (const TPixelCheck &check : checks) {
-            const int matching = TWindowPicture::Matching(picture, *FWindow, check);
-            QVERIFY2(matching >= check.AtLeast,
-                     qPrintable(check.Control + u" "_s + QString::number(matching)));
-        }
+        const QStringList failing = TWindowPicture::Failing(picture, *FWindow, checks);
+        QVERIFY2(failing.isEmpty(), qPrintable(failing.join(u'\n')));
     }
 
     void manualModeOnALaptopScreen()
