@@ -396,8 +396,7 @@ void TMainForm::ValidateTicket(int aBilletNo)
         // the scan left, on the server's clock.
         holder = FetchTicket(aBilletNo);
         const QDateTime serverNow = Cohortdesk->ServerNow();
-        const QDateTime serverSent =
-            serverNow.isValid() ? serverNow.addMSecs(-sinceSent.elapsed()) : QDateTime();
+        const QDateTime serverSent = serverNow.isValid() ? serverNow.addMSecs(-sinceSent.elapsed()) : QDateTime();
         ownEntry = TTicketStatus::IsOwnEntry(before, holder, ini::DoorID, serverSent);
         if (!ownEntry && !(holder && holder->EnteredAt.isValid()))
             throw Exception(u"La réponse du serveur au billet #%1 a été perdue et le billet n'est pas entré. "
