@@ -238,7 +238,7 @@ bool TMainForm::eventFilter(QObject *aWatched, QEvent *aEvent)
             TakeBackKeyboard();
             return true;
         }
-        // The failed scan's selection may have gone with an error box or a click: a new
+        // The failed scan's selection may have gone with a click or a dialog: a new
         // scan still replaces the failed one, while any other key starts editing it.
         if (FFailedScanShown && keyEvent->text().size() == 1 && keyEvent->text().front().isDigit())
             FUi->txtCodebar->selectAll();
