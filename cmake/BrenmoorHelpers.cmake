@@ -24,10 +24,16 @@ function(brenmoor_generate_version_header)
                  ${PROJECT_BINARY_DIR}/generated/BrenmoorVersion.h @ONLY)
 endfunction()
 
-# add_qt_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [TIMEOUT <s>])
+# add_qt_test(<name> SOURCES <files...> [LIBS <targets...>] [LABELS <labels...>] [TIMEOUT <s>]
+#             [SCREEN desktop|laptop])
 # Each test gets its own home and XDG data folder, the offscreen platform and a pinned locale.
+# The offscreen screen is a desktop's of 1280 x 1024 (the platform's own default is smaller
+# than the door window), or a laptop's of 1366 x 768.
 function(add_qt_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;SCREEN" "SOURCES;LIBS;LABELS" ${ARGN})
+  if(NOT T_SCREEN)
+    set(T_SCREEN desktop)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE brenmoor_options Qt6::Test ${T_LIBS})
   target_compile_definitions(${name} PRIVATE
@@ -43,7 +49,7 @@ function(add_qt_test name)
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
     LABELS "${T_LABELS}"
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=America/Montreal;HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}/run;BRENMOOR_NONINTERACTIVE=1")
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/tests/support/offscreen-${T_SCREEN}.json;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=America/Montreal;HOME=${home};XDG_DATA_HOME=${home}/.local/share;XDG_CONFIG_HOME=${home}/.config;XDG_RUNTIME_DIR=${home}/run;BRENMOOR_NONINTERACTIVE=1")
   if("sanitize" IN_LIST T_LABELS)
     add_dependencies(sanitize_tests ${name})
   endif()
@@ -51,20 +57,33 @@ function(add_qt_test name)
   file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
 
-# add_xvfb_picture_test(<test> PICTURE <file>)
-# Where Xvfb is installed, runs the picture test <test> again on an X screen as <test>Xvfb,
-# writing its picture to <file> in the current build folder.
+# add_xvfb_picture_test(<test> PICTURE <file> [SCREEN <width>x<height>] [WINDOW_MANAGER])
+# Where Xvfb is installed, runs the picture test <test> again on an X screen (1280 x 1024
+# unless SCREEN says otherwise) as <test>Xvfb, writing its picture to <file> in the current
+# build folder. With WINDOW_MANAGER it runs under a window manager (openbox) as a volunteer's
+# desktop has one, and only where that is installed too.
 function(add_xvfb_picture_test name)
-  cmake_parse_arguments(T "" "PICTURE" "" ${ARGN})
+  cmake_parse_arguments(T "WINDOW_MANAGER" "PICTURE;SCREEN" "" ${ARGN})
+  if(NOT T_SCREEN)
+    set(T_SCREEN 1280x1024)
+  endif()
   find_program(XVFB_RUN xvfb-run)
   if(NOT XVFB_RUN)
     return()
+  endif()
+  set(command $<TARGET_FILE:${name}>)
+  if(T_WINDOW_MANAGER)
+    find_program(OPENBOX openbox)
+    if(NOT OPENBOX)
+      return()
+    endif()
+    set(command ${PROJECT_SOURCE_DIR}/tests/support/with-window-manager ${command})
   endif()
   set(xhome ${CMAKE_CURRENT_BINARY_DIR}/home-${name}Xvfb)
   file(MAKE_DIRECTORY ${xhome}/run)
   file(CHMOD ${xhome}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
   add_test(NAME ${name}Xvfb
-           COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:${name}>)
+           COMMAND ${XVFB_RUN} -a -s "-screen 0 ${T_SCREEN}x24" ${command})
   set_tests_properties(${name}Xvfb PROPERTIES
     TIMEOUT 300
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=America/Montreal;HOME=${xhome};XDG_DATA_HOME=${xhome}/.local/share;XDG_CONFIG_HOME=${xhome}/.config;XDG_RUNTIME_DIR=${xhome}/run;BRENMOOR_NONINTERACTIVE=1;BRENMOOR_SCREENSHOT=${CMAKE_CURRENT_BINARY_DIR}/${T_PICTURE}")

@@ -1,10 +1,12 @@
 // clubtestserver: the local HTTPS club server for the demo and for tests that need a
-// separate process. First output line: "port=<port> ca=<CA file>".
+// separate process. First output line: "port=<port> ca=<CA file>"; with a seed, a second
+// one: "fundraising=<the seeded club's current fund raising>".
 
 #include "platform/Exception.h"
 #include "platform/ini/TDeployment.h"
 #include "testserver/TSeedRegistry.h"
 #include "testserver/TServerModules.h"
+#include "testserver/TSql.h"
 #include "testserver/TTestServer.h"
 
 #include <QCommandLineParser>
@@ -102,6 +104,15 @@ int main(int argc, char *argv[])
         const quint16 listening = server.Start();
         std::printf("port=%u ca=%s\n", unsigned(listening),
                     qPrintable(QDir::toNativeSeparators(server.CAFile())));
+        // The seeded club's current fund raising, for the settings files the demo writes:
+        // the statistics program keeps the one its file names.
+        if (parser.isSet(seedOption)) {
+            const QString fundRaising =
+                TSql::Scalar(server.Tenants().Tenant(parser.value(tenantOption)),
+                             QStringLiteral("SELECT CurrentFundRaising FROM Settings ORDER BY Id LIMIT 1"))
+                    .toString();
+            std::printf("fundraising=%s\n", fundRaising.toUtf8().constData());
+        }
         std::fflush(stdout);
         QuitOnSignals(app);
         return app.exec();

@@ -40,6 +40,19 @@ int TWindowPicture::Matching(const QImage &aPicture, const QWidget &aWindow, con
     return matching;
 }
 
+QStringList TWindowPicture::Failing(const QImage &aPicture, const QWidget &aWindow,
+                                    const QList<TPixelCheck> &aChecks)
+{
+    QStringList failing;
+    for (const TPixelCheck &check : aChecks) {
+        const int matching = Matching(aPicture, aWindow, check);
+        if (matching < check.AtLeast)
+            failing.append(
+                u"%1: %2 pixels of at least %3"_s.arg(check.Control).arg(matching).arg(check.AtLeast));
+    }
+    return failing;
+}
+
 QStringList TWindowPicture::CutCaptions(const QWidget &aWindow)
 {
     QStringList cut;
@@ -48,8 +61,12 @@ QStringList TWindowPicture::CutCaptions(const QWidget &aWindow)
             cut.append(u"%1: %2"_s.arg(aControl.objectName(), aText));
     };
     for (const QLabel *label : aWindow.findChildren<QLabel *>()) {
+        // A caption's ruled line, drawn with underscores, may end at the label's edge.
+        QString text = label->text();
+        while (text.endsWith(u'_'))
+            text.chop(1);
         if (label->isVisibleTo(&aWindow) && !label->wordWrap())
-            check(*label, label->text(),
+            check(*label, text,
                   label->contentsRect().width() - 2 * label->margin() - qMax(0, label->indent()));
     }
     for (const QAbstractButton *button : aWindow.findChildren<QAbstractButton *>()) {
@@ -68,6 +85,43 @@ QStringList TWindowPicture::CutCaptions(const QWidget &aWindow)
         check(*button, button->text(), room - icon);
     }
     return cut;
+}
+
+QStringList TWindowPicture::NotWhole(const QWidget &aWindow)
+{
+    const QRect available = aWindow.screen()->availableGeometry();
+    const auto onScreen = [](const QWidget &aWidget) {
+        return QRect(aWidget.mapToGlobal(QPoint(0, 0)), aWidget.size());
+    };
+    QStringList cut;
+    for (const QWidget *control : aWindow.findChildren<QWidget *>()) {
+        if (!control->isVisibleTo(&aWindow) || control->isWindow() || control->size().isEmpty())
+            continue;
+        const QRect area = onScreen(*control);
+        bool whole = available.contains(area);
+        for (const QWidget *parent = control->parentWidget(); whole && parent != nullptr;
+             parent = parent->isWindow() ? nullptr : parent->parentWidget())
+            whole = onScreen(*parent).contains(area);
+        if (!whole) {
+            const QString name = control->objectName().isEmpty()
+                                     ? QString::fromLatin1(control->metaObject()->className())
+                                     : control->objectName();
+            cut.append(u"%1 at %2,%3 %4x%5"_s.arg(name)
+                           .arg(area.x())
+                           .arg(area.y())
+                           .arg(area.width())
+                           .arg(area.height()));
+        }
+    }
+    return cut;
+}
+
+bool TWindowPicture::TitleBarOnScreen(const QWidget &aWindow)
+{
+    const QRect frame = aWindow.frameGeometry();
+    const QRect client = aWindow.geometry();
+    const QRect titleBar(client.left(), frame.top(), client.width(), client.top() - frame.top());
+    return titleBar.isEmpty() || aWindow.screen()->availableGeometry().contains(titleBar);
 }
 
 bool TWindowPicture::GhostWhite(const QColor &aColour)

@@ -27,11 +27,22 @@ public:
     static QString Target(const QString &aFileName);
     // How many pixels of the control's area pass the check; -1 without that control.
     static int Matching(const QImage &aPicture, const QWidget &aWindow, const TPixelCheck &aCheck);
+    // The checks that fewer pixels pass than they ask, each as the control and the count.
+    static QStringList Failing(const QImage &aPicture, const QWidget &aWindow,
+                               const QList<TPixelCheck> &aChecks);
 
     // The visible labels, buttons and check boxes below aWindow whose caption is wider than
     // the room their control gives it, each as its object name and caption. Labels that
-    // wrap their words are left out.
+    // wrap their words are left out, and a caption's ruled line of underscores may be cut.
     static QStringList CutCaptions(const QWidget &aWindow);
+
+    // The visible controls below aWindow that are not whole on its screen: cut by a control
+    // they lie in, by the window's edge or by the edge of the screen's available area, each
+    // as its object name (or its class without one) and where it lies on the screen.
+    static QStringList NotWhole(const QWidget &aWindow);
+    // Whether the window's title bar, as its window manager framed it, lies on the screen's
+    // available area (true for a window without a frame).
+    static bool TitleBarOnScreen(const QWidget &aWindow);
 
     // The programs' club name colour and their dark backdrops.
     static bool GhostWhite(const QColor &aColour);

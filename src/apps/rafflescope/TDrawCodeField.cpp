@@ -4,8 +4,10 @@ using namespace Qt::StringLiterals;
 
 const QString TDrawCodeField::AcceptedCharacters = u"0123456789"_s;
 
-int TDrawCodeField::KeyCode(int aQtKey)
+int TDrawCodeField::KeyCode(int aQtKey, const QString &aText)
 {
+    if (aText == u"\n"_s || aText == u"\r"_s)
+        return KeyEnter;
     switch (aQtKey) {
     case Qt::Key_Return:
     case Qt::Key_Enter:

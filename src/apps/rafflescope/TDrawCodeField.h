@@ -15,8 +15,9 @@ public:
     // The characters the field accepts.
     static const QString AcceptedCharacters;
 
-    // The key code of a Qt key (Qt::Key), or 0 for a key the field does not react to.
-    static int KeyCode(int aQtKey);
+    // The key code of a Qt key (Qt::Key) carrying aText, or 0 for a key the field does not
+    // react to. A scanner's line feed ends its code as Enter does.
+    static int KeyCode(int aQtKey, const QString &aText = QString());
     // The number typed in the field; nothing for a text that is not a signed 32-bit integer.
     static std::optional<int> TicketNumber(const QString &aText);
 };

@@ -26,6 +26,14 @@ TWinnerDisplay TWinnerDisplay::ForTicket(TMemTable &aBillets, int aBilletNo)
     return display;
 }
 
+bool TWinnerDisplay::IsCancelledTicket(TMemTable &aBillets, int aBilletNo)
+{
+    if (!IsLoadedTicket(aBillets, aBilletNo))
+        return false;
+    const TField *cancelled = aBillets.FindField(u"Annule"_s);
+    return cancelled != nullptr && !cancelled->IsNull() && cancelled->AsInteger() == 1;
+}
+
 bool TWinnerDisplay::IsLoadedTicket(TMemTable &aBillets, int aBilletNo)
 {
     // A ticket table that failed to load holds no ticket.

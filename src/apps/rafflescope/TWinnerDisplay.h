@@ -28,4 +28,7 @@ struct TWinnerDisplay
     static TWinnerDisplay ForTicket(TMemTable &aBillets, int aBilletNo);
     // Whether aBilletNo is one of the loaded tickets (its row becomes current).
     static bool IsLoadedTicket(TMemTable &aBillets, int aBilletNo);
+    // Whether aBilletNo is a loaded ticket that was cancelled (Annule 1), one that the random
+    // draw never picks (its row becomes current).
+    static bool IsCancelledTicket(TMemTable &aBillets, int aBilletNo);
 };

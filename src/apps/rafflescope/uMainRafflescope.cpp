@@ -13,6 +13,7 @@
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TScaledLayout.h"
+#include "platform/ui/TWindowPlacement.h"
 #include "ui_uMainRafflescope.h"
 
 #include <QCloseEvent>
@@ -47,6 +48,7 @@ const QString SendQuestion =
     u"Les changements n'ont pas été enregistré. Clicker OUI pour appliqué les changements ?"_s;
 const QString UnknownTicket =
     u"Le billet %1 n'est pas un billet vendu de cette levée de fonds : aucun gagnant n'est enregistré."_s;
+const QString CancelledTicket = u"Le billet %1 est annulé : aucun gagnant n'est enregistré."_s;
 // The smallest font, in design pixels, that a long name is shrunk to before it is shortened.
 constexpr int SmallestFittedSize = 12;
 
@@ -136,7 +138,6 @@ void TfrmTirage::PrepareControls()
     for (QLabel *label :
          {FUi->lblClubName, FUi->lblTicketName, FUi->lblTicketCie, FUi->lblTicketTel, FUi->lblTicketVendeur})
         FFittedLabels.insert(label, {label->font(), label->width(), QString()});
-    resize(1135, 760);
     FUi->imgBackground->setPixmap(Backdrop(QSize(1135, 760)));
     FUi->sbutRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     FUi->sbutApplyToServer->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
@@ -155,16 +156,16 @@ void TfrmTirage::ConnectHandlers()
     FUi->ScaledLayout1->installEventFilter(this);
     FUi->lblC->installEventFilter(this);
     FUi->lblT->installEventFilter(this);
-    connect(FUi->sbutRefresh, &QToolButton::clicked, this, Guarded([this] { sbutRefreshClick(); }));
+    connect(FUi->sbutRefresh, &QToolButton::clicked, this, Handled([this] { sbutRefreshClick(); }));
     connect(FUi->sbutApplyToServer, &QToolButton::clicked, this,
-            Guarded([this] { sbutApplyToServerClick(); }));
-    connect(FUi->mnuFullScreen, &QAction::triggered, this, Guarded([this] { mnuFullScreenClick(); }));
-    connect(FUi->mnuResetAllWinner, &QAction::triggered, this, Guarded([this] { mnuResetAllWinnerClick(); }));
-    connect(FUi->mnuResetCurWinner, &QAction::triggered, this, Guarded([this] { mnuResetCurWinnerClick(); }));
+            Handled([this] { sbutApplyToServerClick(); }));
+    connect(FUi->mnuFullScreen, &QAction::triggered, this, Handled([this] { mnuFullScreenClick(); }));
+    connect(FUi->mnuResetAllWinner, &QAction::triggered, this, Handled([this] { mnuResetAllWinnerClick(); }));
+    connect(FUi->mnuResetCurWinner, &QAction::triggered, this, Handled([this] { mnuResetCurWinnerClick(); }));
     connect(FUi->mnuAlmostRandomSettings, &QAction::triggered, this,
-            Guarded([this] { mnuAlmostRandomSettingsClick(); }));
+            Handled([this] { mnuAlmostRandomSettingsClick(); }));
     connect(FUi->mnuResetConnection, &QAction::triggered, this,
-            Guarded([this] { mnuResetConnectionClick(); }));
+            Handled([this] { mnuResetConnectionClick(); }));
 
     // The prize labels follow the current prize, as bound controls do.
     TMemTable *prizes = Cohortdesk->FDMemTableDrawLotsPrizes;
@@ -177,7 +178,9 @@ void TfrmTirage::FormCreate()
 {
     FUi->txtCodeBar->setValidator(new QRegularExpressionValidator(
         QRegularExpression(u"["_s + TDrawCodeField::AcceptedCharacters + u"]*"_s), FUi->txtCodeBar));
-    move(0, 0);
+    // In the top left corner at its design size, or smaller to fit a laptop's screen with its
+    // title bar.
+    TWindowPlacement::Apply(*this, QSize(1135, 760), TWindowPlacement::TPlace::TopLeft);
     ClearTicketDisplay();
     if (!uMainServices::InitClubConnection(this, FUi->lblVersion))
         return;
@@ -192,6 +195,7 @@ void TfrmTirage::showEvent(QShowEvent *aEvent)
         return;
     FShown = true;
     RunGuarded([this] { FormShow(); });
+    TakeBackKeyboard();
 }
 
 void TfrmTirage::FormShow()
@@ -225,13 +229,16 @@ bool TfrmTirage::eventFilter(QObject *aWatched, QEvent *aEvent)
 {
     if (aWatched == FUi->txtCodeBar) {
         if (aEvent->type() == QEvent::KeyPress) {
-            const int key = TDrawCodeField::KeyCode(static_cast<QKeyEvent *>(aEvent)->key());
+            const auto *keyEvent = static_cast<QKeyEvent *>(aEvent);
+            const int key = TDrawCodeField::KeyCode(keyEvent->key(), keyEvent->text());
             if (key != 0) {
                 RunGuarded([this, key] { txtCodeBarKeyDown(key); });
+                TakeBackKeyboard();
                 return true;
             }
         } else if (aEvent->type() == QEvent::MouseButtonDblClick) {
             RunGuarded([this] { txtCodeBarDblClick(); });
+            TakeBackKeyboard();
             return true;
         }
     } else if (aWatched == FUi->ScaledLayout1 && aEvent->type() == QEvent::Resize) {
@@ -412,8 +419,14 @@ void TfrmTirage::txtCodeBarKeyDown(int aKey)
         if (codeBar->text().isEmpty())
             return;
         const std::optional<int> number = TDrawCodeField::TicketNumber(codeBar->text());
-        if (!number || !TWinnerDisplay::IsLoadedTicket(*Cohortdesk->FDMemTableBillets, *number)) {
-            RefuseUnknownTicket();
+        TMemTable &billets = *Cohortdesk->FDMemTableBillets;
+        if (!number || !TWinnerDisplay::IsLoadedTicket(billets, *number)) {
+            RefuseTicket(UnknownTicket);
+            return;
+        }
+        // The random draw never picks a cancelled ticket; a typed one wins nothing either.
+        if (TWinnerDisplay::IsCancelledTicket(billets, *number)) {
+            RefuseTicket(CancelledTicket);
             return;
         }
         ShowTicket(*number);
@@ -432,18 +445,25 @@ void TfrmTirage::txtCodeBarKeyDown(int aKey)
     ShowCurrentWinner();
 }
 
-void TfrmTirage::RefuseUnknownTicket()
+void TfrmTirage::RefuseTicket(const QString &aReason)
 {
     // A mistyped or foreign number never becomes a winner: only a sold ticket of the fund
-    // raising can be handed a prize.
+    // raising, not cancelled, can be handed a prize.
     QLineEdit *codeBar = FUi->txtCodeBar;
     const QString typed = codeBar->text();
     // The field is emptied as after a recorded winner, so the next scan is never glued to the
-    // refused number; the message names it.
+    // refused number; the message names it, in a box that takes no key, so the next scan
+    // still reaches the field.
     codeBar->clear();
     ShowCurrentWinner();
-    Prompts().ShowMessage(UnknownTicket.arg(typed));
+    Prompts().ShowNotice(aReason.arg(typed), this);
     codeBar->setFocus();
+}
+
+void TfrmTirage::TakeBackKeyboard()
+{
+    // The next number typed or scanned must reach the code field.
+    ::TakeBackKeyboard(*this, FUi->txtCodeBar);
 }
 
 void TfrmTirage::txtCodeBarDblClick()

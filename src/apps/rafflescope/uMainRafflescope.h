@@ -5,6 +5,7 @@
 #include "apps/rafflescope/TWinnerDisplay.h"
 #include "core/startup/TBusyDisplay.h"
 #include "core/startup/TProgramBlock.h"
+#include "platform/ui/GuardedHandlers.h"
 
 #include <QFont>
 #include <QHash>
@@ -70,7 +71,15 @@ private:
     void ShowTicket(int aBilletNo);
     void ShowWinnerDisplay(const TWinnerDisplay &aDisplay);
     void ShowCurrentWinner();
-    void RefuseUnknownTicket();
+    // Refuses the number in the code field as a winner, aReason naming it ("%1").
+    void RefuseTicket(const QString &aReason);
+    // An event handler of the window: guarded, and the keyboard taken back afterwards.
+    template <typename THandler> auto Handled(THandler aHandler)
+    {
+        return GuardedThen(std::move(aHandler), [this] { TakeBackKeyboard(); });
+    }
+    // Puts the keyboard back in the code field of the active window.
+    void TakeBackKeyboard();
     void SendWinners();
     void SetPending(bool bPending);
 

@@ -11,6 +11,7 @@
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/TMemTableModel.h"
 #include "platform/ui/TScaledLayout.h"
+#include "platform/ui/TWindowPlacement.h"
 #include "ui_uMainTurnvista.h"
 
 #include <QLinearGradient>
@@ -99,7 +100,6 @@ void TfrmTurnvista::PrepareControls()
     // A failed sample's reason runs over more than one line, in a smaller size.
     FStatusFont = FUi->ScaledLayout1->DesignFont(FUi->lblStatus);
     FUi->lblStatus->setWordWrap(true);
-    resize(902, 673);
     FUi->imgBackground->setPixmap(Backdrop(QSize(902, 673)));
     FUi->sbutRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
 
@@ -182,7 +182,9 @@ void TfrmTurnvista::FormCreate()
     const QRegularExpression times(u"["_s + TTimeOfDay::AcceptedCharacters + u"]*"_s);
     FUi->editStartTime->setValidator(new QRegularExpressionValidator(times, FUi->editStartTime));
     FUi->editStopTime->setValidator(new QRegularExpressionValidator(times, FUi->editStopTime));
-    move(0, 0);
+    // In the top left corner at its design size, or smaller to fit a small screen with its
+    // title bar.
+    TWindowPlacement::Apply(*this, QSize(902, 673), TWindowPlacement::TPlace::TopLeft);
     if (!uMainServices::InitClubConnection(this, FUi->lblVersion))
         return;
     FBound = true;

@@ -16,6 +16,21 @@ QString TCodebarInput::StripInputMask(const QString &aText, const QString &aInpu
     return aText.mid(aInputMask.size());
 }
 
+bool TCodebarInput::IsCarriageReturn(int aQtKey, const QString &aText)
+{
+    return aQtKey == Qt::Key_Return || aQtKey == Qt::Key_Enter || aText == u"\r"_s;
+}
+
+TCodebarInput::TScanKey TCodebarInput::ScanKey(int aQtKey, const QString &aText, bool bAfterCarriageReturn)
+{
+    if (IsCarriageReturn(aQtKey, aText))
+        return TScanKey::EndsScan;
+    // A line feed comes as its own key (0x0A) or as Ctrl+J; both carry the character.
+    if (aText == u"\n"_s)
+        return bAfterCarriageReturn ? TScanKey::EndsNothing : TScanKey::EndsScan;
+    return TScanKey::Typed;
+}
+
 int TCodebarInput::TicketNumber(const QString &aText)
 {
     bool ok = false;

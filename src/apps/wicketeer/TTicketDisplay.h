@@ -14,6 +14,8 @@ struct TTicketDisplay
     QString TableLog;                        // lblTableLog
     QString Warning;                         // lblWarning
     bool UnPaidVisible = false;              // imgUnPaid
+    // The status line tells why the scan failed, in red, on a cleared display.
+    bool Failed = false;
 
     bool operator==(const TTicketDisplay &) const = default;
 };

@@ -19,6 +19,7 @@
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/Prompts.h"
 #include "platform/ui/TMemTableModel.h"
+#include "platform/ui/TWindowPlacement.h"
 #include "ui_uMainWicketeer.h"
 
 #include <QDir>
@@ -42,6 +43,10 @@ TMainForm *MainForm = nullptr;
 namespace {
 
 const QString &PictureSettingsFile = TBigLogoFile::PictureSettingsFile;
+// Why a scan failed, on the status line.
+const QColor FailedScanColour(0xd0, 0x00, 0x00);
+// The smallest font, in design pixels, that a long reason is shrunk to.
+constexpr int SmallestReasonSize = 9;
 
 // A white letter on a coloured disc, bold, a little smaller than the disc.
 void DrawDiscLetter(QPainter &aPainter, const QRectF &aDisc, const QColor &aColour, const QString &aLetter)
@@ -113,9 +118,8 @@ void TMainForm::PrepareControls()
 {
     // The design's font sizes are in device-independent pixels, as the window was drawn.
     UsePixelFontSizesBelow(FUi->ScaledLayout1);
-    resize(1280, 799);
-    if (const QScreen *screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Centred at its design size, or smaller to fit a laptop's screen with its title bar.
+    TWindowPlacement::Apply(*this, QSize(1280, 799), TWindowPlacement::TPlace::Centred);
 
     FUi->sbutRefresh->setIcon(style()->standardIcon(QStyle::SP_BrowserReload));
     FUi->imgCieLOGO->setPixmap(CompanyLogo());
@@ -123,6 +127,9 @@ void TMainForm::PrepareControls()
     FUi->imgUnPaid->setPixmap(UnpaidMark());
     FUi->imgUnPaid->setScaledContents(true);
     FUi->imgBigLogo->installEventFilter(this);
+    FWarningFont = FUi->lblWarning->font();
+    FWarningRoom = FUi->lblWarning->size();
+    FWarningColour = FUi->lblWarning->palette().color(QPalette::WindowText);
     for (QLabel *caption : CaptionLines())
         caption->installEventFilter(this);
 
@@ -143,30 +150,31 @@ void TMainForm::PrepareControls()
 void TMainForm::ConnectHandlers()
 {
     FUi->txtCodebar->installEventFilter(this);
-    connect(FUi->sbutRefresh, &QToolButton::clicked, this, Guarded([this] { sbutRefreshClick(); }));
+    connect(FUi->sbutRefresh, &QToolButton::clicked, this, Handled([this] { sbutRefreshClick(); }));
     connect(FUi->mnuResetConnection, &QAction::triggered, this,
-            Guarded([this] { mnuResetConnectionClick(); }));
+            Handled([this] { mnuResetConnectionClick(); }));
     // mnuEconoBandWidth is a check item: the action turns its mark over itself, and every
-    // validation reads it.
+    // validation reads it; the keyboard comes back to the code field all the same.
+    connect(FUi->mnuEconoBandWidth, &QAction::triggered, this, [this] { TakeBackKeyboard(); });
 
-    connect(FUi->cmdManuel, &QPushButton::clicked, this, Guarded([this] { cmdManuelClick(); }));
-    connect(FUi->cmdAutomatique, &QPushButton::clicked, this, Guarded([this] { cmdAutomatiqueClick(); }));
-    connect(FUi->cmdClearFilter, &QPushButton::clicked, this, Guarded([this] { ClearFilters(); }));
+    connect(FUi->cmdManuel, &QPushButton::clicked, this, Handled([this] { cmdManuelClick(); }));
+    connect(FUi->cmdAutomatique, &QPushButton::clicked, this, Handled([this] { cmdAutomatiqueClick(); }));
+    connect(FUi->cmdClearFilter, &QPushButton::clicked, this, Handled([this] { ClearFilters(); }));
     for (QLineEdit *filter : {FUi->txtNomComplet, FUi->txtCompagnie, FUi->txtTel, FUi->txtVendeur})
         filter->installEventFilter(this);
     connect(FUi->cboVendeur, &QComboBox::activated, this,
-            Guarded([this](int aIndex) { cboVendeurChange(aIndex); }));
+            Handled([this](int aIndex) { cboVendeurChange(aIndex); }));
     connect(FUi->chkCtrl, &QCheckBox::clicked, this,
-            Guarded([this](bool bChecked) { chkCtrlClick(bChecked); }));
-    connect(FUi->grdBillet, &QTableView::doubleClicked, this, Guarded([this] { grdBilletDblClick(); }));
-    connect(FUi->mnuEraseEntry, &QAction::triggered, this, Guarded([this] { mnuEraseEntryClick(); }));
-    connect(FUi->cmdSaleTicket, &QPushButton::clicked, this, Guarded([this] { cmdSaleTicketClick(); }));
-    connect(FUi->mnuResetAllEntry, &QAction::triggered, this, Guarded([this] { mnuResetAllEntryClick(); }));
-    connect(FUi->mnuBigLogo, &QAction::triggered, this, Guarded([this] { mnuBigLogoClick(); }));
-    connect(FUi->sbutBigLogo, &QPushButton::clicked, this, Guarded([this] { mnuBigLogoClick(); }));
-    connect(FUi->mnuEraseBigLogo, &QAction::triggered, this, Guarded([this] { mnuEraseBigLogoClick(); }));
-    connect(FUi->MenuItem1, &QAction::triggered, this, Guarded([this] { MenuItem1Click(); }));
-    connect(FUi->mnuClearMask, &QAction::triggered, this, Guarded([this] { mnuClearMaskClick(); }));
+            Handled([this](bool bChecked) { chkCtrlClick(bChecked); }));
+    connect(FUi->grdBillet, &QTableView::doubleClicked, this, Handled([this] { grdBilletDblClick(); }));
+    connect(FUi->mnuEraseEntry, &QAction::triggered, this, Handled([this] { mnuEraseEntryClick(); }));
+    connect(FUi->cmdSaleTicket, &QPushButton::clicked, this, Handled([this] { cmdSaleTicketClick(); }));
+    connect(FUi->mnuResetAllEntry, &QAction::triggered, this, Handled([this] { mnuResetAllEntryClick(); }));
+    connect(FUi->mnuBigLogo, &QAction::triggered, this, Handled([this] { mnuBigLogoClick(); }));
+    connect(FUi->sbutBigLogo, &QPushButton::clicked, this, Handled([this] { mnuBigLogoClick(); }));
+    connect(FUi->mnuEraseBigLogo, &QAction::triggered, this, Handled([this] { mnuEraseBigLogoClick(); }));
+    connect(FUi->MenuItem1, &QAction::triggered, this, Handled([this] { MenuItem1Click(); }));
+    connect(FUi->mnuClearMask, &QAction::triggered, this, Handled([this] { mnuClearMaskClick(); }));
 }
 
 void TMainForm::FormCreate()
@@ -213,18 +221,24 @@ void TMainForm::showEvent(QShowEvent *aEvent)
         return;
     FShown = true;
     RunGuarded([this] { FormShow(); });
+    TakeBackKeyboard();
 }
 
 bool TMainForm::eventFilter(QObject *aWatched, QEvent *aEvent)
 {
     if (aWatched == FUi->txtCodebar && aEvent->type() == QEvent::KeyPress) {
         const auto *keyEvent = static_cast<QKeyEvent *>(aEvent);
-        const int key = keyEvent->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const TCodebarInput::TScanKey scanKey =
+            TCodebarInput::ScanKey(keyEvent->key(), keyEvent->text(), FAfterCarriageReturn);
+        FAfterCarriageReturn = TCodebarInput::IsCarriageReturn(keyEvent->key(), keyEvent->text());
+        if (scanKey == TCodebarInput::TScanKey::EndsNothing)
+            return true;
+        if (scanKey == TCodebarInput::TScanKey::EndsScan) {
             RunGuarded([this] { txtCodebarKeyDown(); });
+            TakeBackKeyboard();
             return true;
         }
-        // The failed scan's selection may have gone with an error box or a click: a new
+        // The failed scan's selection may have gone with a click or a dialog: a new
         // scan still replaces the failed one, while any other key starts editing it.
         if (FFailedScanShown && keyEvent->text().size() == 1 && keyEvent->text().front().isDigit())
             FUi->txtCodebar->selectAll();
@@ -305,21 +319,47 @@ void TMainForm::txtCodebarKeyDown()
     const QString scanned = FUi->txtCodebar->text();
     if (scanned.isEmpty())
         return;
-    // A scan that fails keeps its text, selected: Enter retries it and the next scan
-    // replaces it instead of being glued to it.
-    auto selectOnFailure = qScopeGuard([this] {
+    const bool validated = RunScan([&] {
+        QString code = scanned;
+        if (!ini::InputMask.isEmpty()) {
+            code = TCodebarInput::StripInputMask(scanned, ini::InputMask);
+            Prompts().ShowNotice(code, this);
+        }
+        ValidateTicket(TCodebarInput::TicketNumber(code));
+    });
+    if (!validated) {
+        // A scan that failed keeps its text, selected: Enter retries it and the next scan
+        // replaces it instead of being glued to it.
         FUi->txtCodebar->selectAll();
         FFailedScanShown = true;
-    });
-    QString code = scanned;
-    if (!ini::InputMask.isEmpty()) {
-        code = TCodebarInput::StripInputMask(scanned, ini::InputMask);
-        Prompts().ShowMessage(code);
+        return;
     }
-    ValidateTicket(TCodebarInput::TicketNumber(code));
-    selectOnFailure.dismiss();
     FFailedScanShown = false;
     FUi->txtCodebar->clear();
+}
+
+bool TMainForm::RunScan(const std::function<void()> &aScan)
+{
+    try {
+        aScan();
+        return true;
+    } catch (...) {
+        // Told on the status line, in red, on a cleared display; never in a box, which would
+        // take the next scan's digits and its Enter, so that ticket would be neither sent nor
+        // refused.
+        TTicketDisplay failed;
+        failed.Warning = ErrorText(std::current_exception());
+        failed.Failed = true;
+        ShowTicketDisplay(failed);
+        return false;
+    }
+}
+
+void TMainForm::TakeBackKeyboard()
+{
+    // The next scan must reach the code field; manual mode, where it is hidden, keeps its own
+    // field.
+    ::TakeBackKeyboard(*this, FUi->txtCodebar);
 }
 
 // A scan or an erase clears the ticket display and keeps the code field disabled behind
@@ -423,6 +463,17 @@ void TMainForm::ShowPresenceCount(int aCount)
 
 void TMainForm::ShowTicketDisplay(const TTicketDisplay &aDisplay)
 {
+    QPalette palette = FUi->lblWarning->palette();
+    palette.setColor(QPalette::WindowText, aDisplay.Failed ? FailedScanColour : FWarningColour);
+    FUi->lblWarning->setPalette(palette);
+    // A reason is longer than a status: it wraps, in a font small enough for the line's room.
+    FUi->lblWarning->setWordWrap(aDisplay.Failed);
+    QFont font = FWarningFont;
+    font.setBold(aDisplay.Failed);
+    if (aDisplay.Failed)
+        font = FontToFit(font, aDisplay.Warning, FWarningRoom, SmallestReasonSize);
+    if (FUi->ScaledLayout1->DesignFont(FUi->lblWarning) != font)
+        FUi->ScaledLayout1->SetDesignFont(FUi->lblWarning, font);
     FUi->lblTicketNumber1->setText(aDisplay.Number);
     FUi->lblTicketName->setText(aDisplay.Name);
     FUi->lblTicketCie->setText(aDisplay.Company);
@@ -609,7 +660,7 @@ void TMainForm::grdBilletDblClick()
     const int billetNo =
         TCodebarInput::TicketNumber(FTicketGrid->Cell(row, TTicketGridModel::BilletNoColumn).toString());
     SwitchToAutomaticMode();
-    ValidateTicket(billetNo);
+    RunScan([&] { ValidateTicket(billetNo); });
 }
 
 void TMainForm::mnuEraseEntryClick()

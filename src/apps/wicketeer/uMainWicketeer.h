@@ -4,9 +4,11 @@
 #include "apps/wicketeer/TTicketHolder.h"
 #include "core/startup/TBusyDisplay.h"
 #include "core/startup/TProgramBlock.h"
+#include "platform/ui/GuardedHandlers.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QScopeGuard>
 #include <QWidget>
 #include <functional>
@@ -53,8 +55,18 @@ private:
     void FitCaptionLine(QLabel &aCaption);
     void ShowBigLogo();
 
+    // An event handler of the window: guarded, and the keyboard taken back afterwards.
+    template <typename THandler> auto Handled(THandler aHandler)
+    {
+        return GuardedThen(std::move(aHandler), [this] { TakeBackKeyboard(); });
+    }
+    // Puts the keyboard back in the code field (automatic mode) of the active window.
+    void TakeBackKeyboard();
+
     void sbutRefreshClick();
     void txtCodebarKeyDown();
+    // Runs a scan's validation; an error it ends with is shown on the status line. False then.
+    bool RunScan(const std::function<void()> &aScan);
     void mnuResetConnectionClick();
 
     // Manual mode: the ticket grid, its filters and the entry erase.
@@ -122,6 +134,12 @@ private:
     // The code field holds a scan that failed, kept for a retry with Enter.
     bool FFailedScanShown = false;
     std::optional<TLostScan> FLostScan;
+    // The last key typed in the code field was a carriage return.
+    bool FAfterCarriageReturn = false;
+    // The status line's design font, room and colour.
+    QFont FWarningFont;
+    QSize FWarningRoom;
+    QColor FWarningColour;
     bool FBound = false;
     bool FShown = false;
 };

@@ -238,6 +238,17 @@ QString SettingsFileFault(const QString &aPath)
     if (!ini.SectionExists(connection))
         return QStringLiteral("Le fichier de paramètres %1 est endommagé : il n'a pas de section [%2].")
             .arg(shown, connection);
+    // Without the club server's host and the club's database the program reaches no club: a
+    // file cut short is read as damaged rather than with their defaults.
+    for (const QString &needed : {QStringLiteral("BaseURL"), QStringLiteral("DBName")}) {
+        const bool present = ini.ValueExists(connection, needed);
+        if (present && !ini.ReadString(connection, needed, QString()).trimmed().isEmpty())
+            continue;
+        return QStringLiteral("Le fichier de paramètres %1 est endommagé : la clé %2 de la section [%3] %4, "
+                              "alors que le programme en a besoin pour joindre son club.")
+            .arg(shown, needed, connection,
+                 present ? QStringLiteral("n'a pas de valeur") : QStringLiteral("manque"));
+    }
     for (const TKey &key : KeyTable()) {
         if (!ini.ValueExists(key.Section, key.Name))
             continue;

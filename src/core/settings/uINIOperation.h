@@ -63,8 +63,10 @@ extern int DrawnTicketNo;
 // unconvertible. A missing file gives every default.
 void ReadIniFile(const QString &aPath);
 // Why the settings file at aPath cannot be read as the program's settings, in French and
-// naming the file and the key: it cannot be opened, it has no "Connection" section, or a
-// key holds a value that does not convert to its kind (a missing key is not a fault).
+// naming the file and the key: it cannot be opened, it has no "Connection" section, it lacks
+// the club server's host or the club's database name ("BaseURL", "DBName": missing or
+// empty), or a key holds a value that does not convert to its kind (any other missing key is
+// not a fault).
 // Empty when the file can be read. ReadIniFile would read such a value as its default,
 // and a later write would store that default in place of what the user had.
 QString SettingsFileFault(const QString &aPath);

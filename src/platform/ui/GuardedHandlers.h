@@ -29,6 +29,19 @@ template <typename THandler> auto Guarded(THandler aHandler)
     };
 }
 
+// Guarded, and aAfter runs once the handler is over, whatever its outcome, after any error
+// it ended with has been shown:
+//   connect(action, &QAction::triggered, this, GuardedThen([this] { mnuX(); }, [this] { Refocus(); }));
+template <typename THandler, typename TAfter> auto GuardedThen(THandler aHandler, TAfter aAfter)
+{
+    return [handler = std::move(aHandler), after = std::move(aAfter)](
+        auto &&...aArgs) requires std::invocable<const THandler &, decltype(aArgs)...>
+    {
+        RunGuarded([&] { handler(aArgs...); });
+        after();
+    };
+}
+
 // Runs the creation of the program's objects and main window: 0 when it went through,
 // otherwise the error is shown and the result is CreationErrorExitCode, for main() to return.
 int RunGuardedCreation(const std::function<void()> &aCreate);

@@ -3,6 +3,8 @@
 #include <QString>
 #include <optional>
 
+class QWidget;
+
 // Every message box, question, input box and file chooser of the programs goes through
 // this interface, so that tests can answer them (TScriptedPrompts) and smoke runs never
 // wait for a person (TNonInteractivePrompts). Reach the process-wide one with Prompts().
@@ -13,6 +15,9 @@ public:
 
     // A plain message with an OK button.
     virtual void ShowMessage(const QString &aText) = 0;
+    // A plain message shown inside aWindow, for the scan roads: it never takes the keyboard
+    // and waits for nobody, so the next scan still reaches the window's code field.
+    virtual void ShowNotice(const QString &aText, QWidget *aWindow) = 0;
     // The application's error display: an error that ended an operation.
     virtual void ShowError(const QString &aText) = 0;
     // A confirmation with Yes and No; true for Yes. No is the default button unless the

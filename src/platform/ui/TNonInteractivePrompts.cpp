@@ -12,6 +12,11 @@ void TNonInteractivePrompts::ShowMessage(const QString &aText)
     Write(u"Message: "_s + aText);
 }
 
+void TNonInteractivePrompts::ShowNotice(const QString &aText, QWidget *)
+{
+    Write(u"Message: "_s + aText);
+}
+
 void TNonInteractivePrompts::ShowError(const QString &aText)
 {
     Write(u"Error: "_s + aText);

@@ -12,6 +12,7 @@ public:
     explicit TNonInteractivePrompts(std::FILE *aStream = stderr);
 
     void ShowMessage(const QString &aText) override;
+    void ShowNotice(const QString &aText, QWidget *aWindow) override;
     void ShowError(const QString &aText) override;
     bool AskYesNo(const QString &aText, bool bYesByDefault = false) override;
     std::optional<QString> InputText(const QString &aCaption, const QString &aPrompt, const QString &aDefault,

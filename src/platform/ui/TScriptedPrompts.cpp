@@ -11,6 +11,8 @@ QString KindName(TPromptKind aKind)
     switch (aKind) {
     case TPromptKind::Message:
         return u"message"_s;
+    case TPromptKind::Notice:
+        return u"notice"_s;
     case TPromptKind::Error:
         return u"error"_s;
     case TPromptKind::Question:
@@ -68,6 +70,11 @@ void TScriptedPrompts::Clear()
 void TScriptedPrompts::ShowMessage(const QString &aText)
 {
     FRecords.append({TPromptKind::Message, {}, aText, false});
+}
+
+void TScriptedPrompts::ShowNotice(const QString &aText, QWidget *)
+{
+    FRecords.append({TPromptKind::Notice, {}, aText, false});
 }
 
 void TScriptedPrompts::ShowError(const QString &aText)

@@ -9,6 +9,7 @@
 enum class TPromptKind
 {
     Message,
+    Notice,
     Error,
     Question,
     Input,
@@ -50,6 +51,7 @@ public:
     void Clear();
 
     void ShowMessage(const QString &aText) override;
+    void ShowNotice(const QString &aText, QWidget *aWindow) override;
     void ShowError(const QString &aText) override;
     bool AskYesNo(const QString &aText, bool bYesByDefault = false) override;
     std::optional<QString> InputText(const QString &aCaption, const QString &aPrompt, const QString &aDefault,

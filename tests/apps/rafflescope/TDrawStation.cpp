@@ -1,5 +1,6 @@
 #include "TDrawStation.h"
 
+#include "apps/rafflescope/uMainRafflescope.h"
 #include "testserver/TDemoClub.h"
 
 using namespace Qt::StringLiterals;
@@ -7,6 +8,13 @@ using namespace Qt::StringLiterals;
 TDrawStation::TDrawStation()
     : TProgramStation({u"Rafflescope"_s, TBuildProfile::Lite})
 {
+}
+
+void TDrawStation::StartTest()
+{
+    WriteSettings(TDemoClub::FundRaising);
+    CreateProgramObjects();
+    SetDrawRestrictions({});
 }
 
 QVariant TDrawStation::Winner(int aPrizeNo) const

@@ -10,6 +10,10 @@ class TDrawStation : public TProgramStation
 public:
     TDrawStation();
 
+    // Before a test of the draw window: a settings file bound to the demo club's current fund
+    // raising, the program's objects, and the draw restrictions as at a program's start.
+    void StartTest();
+
     // The winner of a prize of the club database (an invalid value when it has none).
     QVariant Winner(int aPrizeNo) const;
     void SetWinner(int aPrizeNo, const QVariant &aBilletNo) const;

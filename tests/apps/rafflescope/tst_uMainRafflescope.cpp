@@ -41,6 +41,7 @@ const QString AlreadyWon = u"Ce tirage a déjà un gagnant !"_s;
 const QString NoTicket = u"La sélection ne donne aucun billet"_s;
 const QString UnknownTicket =
     u"Le billet %1 n'est pas un billet vendu de cette levée de fonds : aucun gagnant n'est enregistré."_s;
+const QString CancelledTicket = u"Le billet %1 est annulé : aucun gagnant n'est enregistré."_s;
 
 // Tickets 41 to 300 of the demo fund raising are sold and not cancelled; of them, those not
 // divisible by 3 are paid and those not divisible by 4 have their stub handed in.
@@ -116,9 +117,7 @@ private slots:
         FStation->Exec(u"UPDATE FundraisingList SET Notes = ? WHERE FundRaisingName = ?"_s,
                        {u"Édition 2025"_s, TDemoClub::FundRaising});
         FStation->Exec(u"UPDATE FundraisingList SET Notes = 'Golf' WHERE FundRaisingID = 1"_s);
-        FStation->WriteSettings(TDemoClub::FundRaising);
-        FStation->CreateProgramObjects();
-        SetDrawRestrictions({});
+        FStation->StartTest();
     }
 
     void cleanup()
@@ -348,22 +347,28 @@ void TestMainRafflescope::codeFieldTakesDigitsOnly()
 void TestMainRafflescope::unknownTicketIsRefused_data()
 {
     QTest::addColumn<QString>("typed");
-    QTest::newRow("not sold") << u"5"_s;
-    QTest::newRow("beyond the tickets") << u"12345"_s;
-    QTest::newRow("zero") << u"0"_s;
-    QTest::newRow("too large for a number") << u"99999999999"_s;
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("not sold") << u"5"_s << UnknownTicket;
+    QTest::newRow("beyond the tickets") << u"12345"_s << UnknownTicket;
+    QTest::newRow("zero") << u"0"_s << UnknownTicket;
+    QTest::newRow("too large for a number") << u"99999999999"_s << UnknownTicket;
+    // Sold, then cancelled: the random draw never picks it.
+    QTest::newRow("cancelled") << u"35"_s << CancelledTicket;
+    QTest::newRow("cancelled, leading zeros") << u"0040"_s << CancelledTicket;
 }
 
 void TestMainRafflescope::unknownTicketIsRefused()
 {
     QFETCH(QString, typed);
+    QFETCH(QString, refusal);
     FStation->SetWinner(3, 42);
     OpenWindow();
     GoToPrize(3);
     Type(typed);
 
-    QCOMPARE(Messages(), QStringList{UnknownTicket.arg(typed)});
-    QVERIFY(Errors().isEmpty());
+    // Told in a box that takes no key, so the next number typed reaches the field.
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Notice), QStringList{refusal.arg(typed)});
+    QCOMPARE(FStation->Prompts().Records().size(), 1);
     // Nothing is recorded: the prize keeps its winner, on the panel too, and nothing waits.
     QCOMPARE(LocalWinner(), QVariant(42));
     QCOMPARE(Prizes().ChangeCount(), 0);
@@ -961,7 +966,7 @@ void TestMainRafflescope::failedReloadEndsTheBusyDisplay()
     QVERIFY(effect == nullptr || qFuzzyCompare(effect->opacity(), 1.0));
     // Without tickets a typed number is unknown, and the keys still work.
     Type(u"42"_s);
-    QCOMPARE(Messages(), QStringList{UnknownTicket.arg(u"42"_s)});
+    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Notice), QStringList{UnknownTicket.arg(u"42"_s)});
     QVERIFY(!ApplyShown());
     QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
 }

@@ -157,6 +157,11 @@ private slots:
             << QByteArray("\x89PNG\r\n\x1a\n\0\0\xff\xfe=\x01\xc3(", 17) << noConnection;
         QTest::newRow("no Connection section")
             << written.mid(written.indexOf("[Application]")) << noConnection;
+        QTest::newRow("cut after 40 bytes")
+            << written.left(40)
+            << damaged +
+                   u"la clé DBName de la section [Connection] manque, alors que le programme en a besoin "
+                   u"pour joindre son club."_s;
         QTest::newRow("cut inside DoorID=2")
             << written.left(doorValue)
             << damaged + u"la clé DoorID de la section [Application] n'a pas de valeur alors qu'elle doit "

@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,21 @@ private:
     }
 
     QString Text(const QString &aLabel) const { return Find(aLabel)->text(); }
+
+    // Why the last scan failed, as the status line shows it: its text when it is drawn in
+    // red, else nothing.
+    QString FailureShown() const
+    {
+        QLabel *warning = Find(u"lblWarning"_s);
+        const QImage drawn = warning->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x) {
+                const QColor colour = drawn.pixelColor(x, y);
+                red += colour.red() > 150 && colour.green() < 90 && colour.blue() < 90 ? 1 : 0;
+            }
+        return red > 20 ? warning->text() : QString();
+    }
 
     void OpenWindow()
     {
@@ -349,7 +365,7 @@ private slots:
         Scan(u"990042"_s);
         QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), u"990042"_s);
         QTest::keyClick(Find<QLineEdit>(u"txtCodebar"_s), Qt::Key_Return);
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Message), (QStringList{u"0042"_s, u"0042"_s}));
+        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Notice), (QStringList{u"0042"_s, u"0042"_s}));
         const QList<TLoggedRequest> entries = FStation->Server().Log().Entries(u"SetEntry"_s);
         QCOMPARE(entries.size(), 2);
         QCOMPARE(entries.last().Parameters.value(u"aBilletNo"_s).toInt(), 42);
@@ -363,10 +379,10 @@ private slots:
         OpenWindow();
         FStation->Server().Log().Clear();
         Scan(u"99"_s);
-        QCOMPARE(FStation->Prompts().Records().size(), 1);
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error),
-                 QStringList{u"Code trop court : avec le masque de saisie de 2 caractères, le code lu doit "
-                             u"compter au moins 3 caractères."_s});
+        QVERIFY(FStation->Prompts().Records().isEmpty());
+        QCOMPARE(FailureShown(),
+                 u"Code trop court : avec le masque de saisie de 2 caractères, le code lu doit "
+                 u"compter au moins 3 caractères."_s);
         QCOMPARE(FStation->Server().Log().Entries(u"SetEntry"_s).size(), 0);
         QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->selectedText(), u"99"_s);
     }
@@ -393,32 +409,44 @@ private slots:
         FStation->Server().Log().Clear();
         Scan(u"99999999999"_s);
         QCOMPARE(FStation->Server().Log().Entries(u"SetEntry"_s).size(), 0);
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error),
-                 QStringList{u"« 99999999999 » n'est pas un numéro de billet valide."_s});
+        QCOMPARE(FailureShown(), u"« 99999999999 » n'est pas un numéro de billet valide."_s);
+        QVERIFY(FStation->Prompts().Records().isEmpty());
         QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), u"99999999999"_s);
     }
 
+    // A failed scan is told on the window's status line, in red, on a cleared display, so
+    // that nobody takes the previous holder for this ticket's; no box opens.
     void serverErrorKeepsTheScan()
     {
         OpenWindow();
+        FStation->Server().Log().Clear();
+        Scan(u"42"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"#42 validé"_s);
         FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::ServerError, 0, 1});
         Scan(u"43"_s);
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+        QVERIFY(FStation->Prompts().Records().isEmpty());
+        QVERIFY(!FailureShown().isEmpty());
+        QCOMPARE(FStation->Calls(), (QStringList{u"SetEntry 200"_s, u"SetEntry 500"_s}));
+        QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
+        QCOMPARE(Shown(), QStringList(4));
+        QVERIFY(!Find(u"imgUnPaid"_s)->isVisible());
         QVERIFY(Find<QWidget>(u"txtCodebar"_s)->isEnabled());
+        QVERIFY(Find<QWidget>(u"txtCodebar"_s)->hasFocus());
         QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), u"43"_s);
         QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
         QVERIFY(Find<QWidget>(u"ScaledLayout1"_s)->graphicsEffect() == nullptr);
-        QCOMPARE(Text(u"lblWarning"_s), QString());
-        // A second Enter retries.
+        // A second Enter retries; the status line is the plain one again.
         QTest::keyClick(Find<QLineEdit>(u"txtCodebar"_s), Qt::Key_Return);
         QCOMPARE(Text(u"lblWarning"_s), u"#43 validé"_s);
+        QCOMPARE(FailureShown(), QString());
+        QCOMPARE(Find(u"lblWarning"_s)->font().pixelSize(), Find(u"lblTableLog"_s)->font().pixelSize());
     }
 
     void failedScanIsReplacedByTheNextOne_data()
     {
         QTest::addColumn<bool>("clickedAfterTheError");
         QTest::newRow("selection kept") << false;
-        // A click in the field after the error box drops the selection.
+        // A click in the field after the failure drops the selection.
         QTest::newRow("field clicked") << true;
     }
 
@@ -428,7 +456,7 @@ private slots:
         OpenWindow();
         FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::ServerError, 0, 1});
         Scan(u"43"_s);
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+        QVERIFY(!FailureShown().isEmpty());
         auto *field = Find<QLineEdit>(u"txtCodebar"_s);
         QCOMPARE(field->text(), u"43"_s);
         QCOMPARE(field->selectedText(), u"43"_s);
@@ -481,15 +509,13 @@ private slots:
         OpenWindow();
         FStation->Server().Stop();
         Scan(u"43"_s);
-        const QStringList errors = FStation->Prompts().Texts(TPromptKind::Error);
-        QCOMPARE(errors.size(), 1);
-        QCOMPARE(errors.first(), FStation->Unreachable(u"vrk/apimt/ziDovaroService/SetEntry"_s));
+        QVERIFY(FStation->Prompts().Records().isEmpty());
+        QCOMPARE(FailureShown(), FStation->Unreachable(u"vrk/apimt/ziDovaroService/SetEntry"_s));
         auto *field = Find<QLineEdit>(u"txtCodebar"_s);
         QVERIFY(field->isEnabled());
         QCOMPARE(field->text(), u"43"_s);
         QCOMPARE(field->selectedText(), u"43"_s);
         QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
-        QCOMPARE(Text(u"lblWarning"_s), QString());
 
         FStation->Server().Restart();
         QTest::keyClick(field, Qt::Key_Return);
@@ -499,7 +525,7 @@ private slots:
         QCOMPARE(Text(u"lblWarning"_s), u"#43 validé"_s);
         QCOMPARE(Shown(), Holder(43));
         QCOMPARE(field->text(), QString());
-        QCOMPARE(FStation->Prompts().Records().size(), 1);
+        QVERIFY(FStation->Prompts().Records().isEmpty());
     }
 
     // The server records the entry and loses its answer: the scan is sent once, and the
@@ -593,8 +619,8 @@ private slots:
         FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
         Scan(u"57"_s);
         QCOMPARE(DoorOf(57), 1);
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
-        QCOMPARE(Text(u"lblWarning"_s), QString());
+        QVERIFY(!FailureShown().isEmpty());
+        QVERIFY(FStation->Prompts().Records().isEmpty());
         auto *field = Find<QLineEdit>(u"txtCodebar"_s);
         QCOMPARE(field->selectedText(), u"57"_s);
 
@@ -616,11 +642,9 @@ private slots:
         FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::AnswerLost, 0, 1});
         Scan(u"25"_s);
         QCOMPARE(FStation->Requests(u"SetEntry"_s), 1);
-        QCOMPARE(
-            FStation->Prompts().Texts(TPromptKind::Error),
-            QStringList{u"La réponse du serveur au billet #25 a été perdue et le billet n'est pas entré. "
-                        u"Présentez-le de nouveau."_s});
-        QCOMPARE(Text(u"lblWarning"_s), QString());
+        QCOMPARE(FailureShown(), u"La réponse du serveur au billet #25 a été perdue et le billet n'est pas "
+                                 u"entré. Présentez-le de nouveau."_s);
+        QVERIFY(FStation->Prompts().Records().isEmpty());
         auto *field = Find<QLineEdit>(u"txtCodebar"_s);
         QCOMPARE(field->selectedText(), u"25"_s);
         QTest::keyClick(field, Qt::Key_Return);
@@ -653,6 +677,59 @@ private slots:
         QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
         QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
         QVERIFY(Find<QWidget>(u"ScaledLayout1"_s)->graphicsEffect() == nullptr);
+    }
+
+    // A settings file cut short lacks what the door reaches its club with: the window says so
+    // in French, as for a damaged file, before any request; No ends the program, and the file
+    // stays as it was, never rewritten with defaults.
+    void settingsFileCutShort_data()
+    {
+        QTest::addColumn<int>("kept"); // bytes kept of the file; -1: half of them
+        QTest::addColumn<QString>("fault");
+        const QString needed = u"la clé %1 de la section [Connection] %2, alors que le programme en a besoin "
+                               u"pour joindre son club."_s;
+        QTest::newRow("cut after 40 bytes") << 40 << needed.arg(u"DBName"_s, u"manque"_s);
+        QTest::newRow("cut in half") << -1 << needed.arg(u"DBName"_s, u"manque"_s);
+        QTest::newRow("cut after the Connection section's name")
+            << 13 << needed.arg(u"BaseURL"_s, u"manque"_s);
+        QTest::newRow("cut before the Connection section's name ends")
+            << 8 << u"il n'a pas de section [Connection]."_s;
+    }
+
+    void settingsFileCutShort()
+    {
+        QFETCH(int, kept);
+        QFETCH(QString, fault);
+        // The settings file as a station bound by hand holds it: the club's keys and the door.
+        const QByteArray whole =
+            u"[Connection]\nBaseURL=127.0.0.1:%1\nProtocol=https\nDBName=%2\n[Application]\n"
+            u"DoorID=2\n"_s.arg(FStation->Server().Port())
+                .arg(FStation->Tenant())
+                .toUtf8();
+        const QByteArray cut = whole.left(kept < 0 ? whole.size() / 2 : kept);
+        QFile file(FStation->SettingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(cut), cut.size());
+        file.close();
+        FStation->Server().Log().Clear();
+        FStation->Prompts().QueueYesNo(false);
+
+        FWindow = std::make_unique<TMainForm>();
+        QVERIFY(!FWindow->Bound());
+        QVERIFY(uMainServices::TerminationRequested());
+        QCOMPARE(
+            FStation->Prompts().Texts(TPromptKind::Question),
+            QStringList{u"Le fichier de paramètres "_s + QDir::toNativeSeparators(FStation->SettingsPath()) +
+                        u" est endommagé : "_s + fault +
+                        u"\nVoulez-vous choisir le club de nouveau et remplacer ce fichier maintenant ?"_s});
+        QCOMPARE(FStation->Prompts().Records().size(), 1);
+        QCOMPARE(FStation->Server().Log().Count(), 0);
+        // Shown, the window that is ending loads nothing and writes nothing.
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+        QCOMPARE(FStation->Server().Log().Count(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), cut);
     }
 
     void resetConnectionEndsTheProgram()

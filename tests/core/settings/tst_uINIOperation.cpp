@@ -198,8 +198,9 @@ private slots:
         QCOMPARE(LastRefresh, QDateTime(written.date(), QTime(0, 0)));
     }
 
-    // A file that reads as the program's settings, keys missing or not, is not a fault; a
-    // stored value that does not convert to its kind is, named by its key.
+    // A file that reads as the program's settings, other keys missing or not, is not a fault;
+    // one without the club server's host or the club's database name is, and so is a stored
+    // value that does not convert to its kind, named by its key.
     void settingsFileFault_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -210,30 +211,48 @@ private slots:
                 .arg(aKey, aSection, aValue, aExpected);
         };
         const QString integer = QStringLiteral("un nombre entier");
-        QTest::newRow("only DBName") << QByteArray("[Connection]\nDBName=club42\n") << QString();
+        const auto needed = [](const QString &aKey, const QString &aState) {
+            return QStringLiteral(
+                       "la clé %1 de la section [Connection] %2, alors que le programme en a besoin "
+                       "pour joindre son club.")
+                .arg(aKey, aState);
+        };
+        // The two keys a club is reached with, as the club chooser writes them.
+        const QByteArray club("[Connection]\nBaseURL=club42.clubs.example.test\nDBName=club42\n");
+        QTest::newRow("only the club's keys") << club << QString();
         QTest::newRow("values that convert")
-            << QByteArray("[connection]\nrID=-3\n[Application]\nDoorID= 2 \nLastRefresh=14 Dec 2025\n"
-                          "[Aspect]\nFullscreen=2\nStyleName=\n")
+            << QByteArray("[connection]\nbaseurl=h\nDBName=club42\nrID=-3\n[Application]\nDoorID= 2 \n"
+                          "LastRefresh=14 Dec 2025\n[Aspect]\nFullscreen=2\nStyleName=\n")
             << QString();
+        QTest::newRow("only DBName") << QByteArray("[Connection]\nDBName=club42\n")
+                                     << needed(QStringLiteral("BaseURL"), QStringLiteral("manque"));
+        QTest::newRow("cut before DBName")
+            << club.left(40) << needed(QStringLiteral("DBName"), QStringLiteral("manque"));
+        QTest::newRow("cut inside DBName=")
+            << club.left(club.indexOf("DBName=") + 7)
+            << needed(QStringLiteral("DBName"), QStringLiteral("n'a pas de valeur"));
+        QTest::newRow("BaseURL blank")
+            << QByteArray(club).replace("club42.clubs.example.test", "  ")
+            << needed(QStringLiteral("BaseURL"), QStringLiteral("n'a pas de valeur"));
         QTest::newRow("no Connection section") << QByteArray("[Application]\nDoorID=2\n")
                                                << QStringLiteral("il n'a pas de section [Connection].");
         QTest::newRow("Connection only as a key") << QByteArray("Connection=1\n[Connexion]\nDBName=club42\n")
                                                   << QStringLiteral("il n'a pas de section [Connection].");
-        QTest::newRow("DoorID empty") << QByteArray("[Connection]\n[Application]\nDoorID=")
+        QTest::newRow("DoorID empty") << club + QByteArray("[Application]\nDoorID=")
                                       << key(QStringLiteral("DoorID"), QStringLiteral("Application"),
                                              QStringLiteral("n'a pas de valeur"), integer);
-        QTest::newRow("rID too large") << QByteArray("[Connection]\nrID=99999999999\n")
+        QTest::newRow("rID too large") << club + QByteArray("rID=99999999999\n")
                                        << key(QStringLiteral("rID"), QStringLiteral("Connection"),
                                               QStringLiteral("vaut « 99999999999 »"), integer);
-        QTest::newRow("Height with a unit") << QByteArray("[Connection]\n[Aspect]\nHeight=700px\n")
+        QTest::newRow("Height with a unit") << club + QByteArray("[Aspect]\nHeight=700px\n")
                                             << key(QStringLiteral("Height"), QStringLiteral("Aspect"),
                                                    QStringLiteral("vaut « 700px »"), integer);
         QTest::newRow("Fullscreen yes")
-            << QByteArray("[Connection]\n[Aspect]\nFullscreen=yes\n")
+            << club + QByteArray("[Aspect]\nFullscreen=yes\n")
             << key(QStringLiteral("Fullscreen"), QStringLiteral("Aspect"), QStringLiteral("vaut « yes »"),
                    QStringLiteral("un nombre entier (0 ou 1)"));
         QTest::newRow("LastRefresh not a date")
-            << QByteArray("[Connection]\n[Application]\nLastRefresh=yesterday\n")
+            << club + QByteArray("[Application]\nLastRefresh=yesterday\n")
             << key(QStringLiteral("LastRefresh"), QStringLiteral("Application"),
                    QStringLiteral("vaut « yesterday »"),
                    QStringLiteral("une date comme ") +

@@ -1,0 +1,79 @@
+// The draw window on a laptop's screen of 1366 x 768, smaller than the window's design: its
+// first size fits the screen's available area with the design's proportions, its title bar
+// stays on the screen, and every control is whole on the picture of the screen, the version
+// line at the bottom too. Offscreen with the other tests, and, where Xvfb and the window
+// manager are installed, on an X screen under that window manager (the picture goes to
+// BRENMOOR_SCREENSHOT, else into the build folder).
+#include "TDrawStation.h"
+
+#include "apps/rafflescope/uMainRafflescope.h"
+#include "tests/support/TWindowPicture.h"
+#include "testserver/TDemoClub.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestRafflescopeLaptop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768)); }
+
+    void winnerOnALaptopScreen()
+    {
+        TDrawStation station;
+        station.WriteSettings(TDemoClub::FundRaising);
+        station.CreateProgramObjects();
+        {
+            TfrmTirage window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
+                QTRY_VERIFY(window.frameGeometry().top() < window.geometry().top());
+            auto *codeBar = window.findChild<QLineEdit *>(u"txtCodeBar"_s);
+            QTest::keyClicks(codeBar, u"287"_s);
+            QTest::keyClick(codeBar, Qt::Key_Return);
+            QCOMPARE(window.findChild<QLabel *>(u"lblTicketNumber1"_s)->text(), u"0287"_s);
+            QTest::qWait(300); // a second placement, and the screen's last paint
+
+            const QRect available = window.screen()->availableGeometry();
+            QVERIFY(available.contains(window.geometry()));
+            QVERIFY(TWindowPicture::TitleBarOnScreen(window));
+            QVERIFY2(qAbs(qreal(window.width()) / window.height() - 1135.0 / 760) < 0.01,
+                     qPrintable(u"%1x%2"_s.arg(window.width()).arg(window.height())));
+            QStringList cut = TWindowPicture::NotWhole(window);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+            cut = TWindowPicture::CutCaptions(window);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+
+            QImage picture = TWindowPicture::Take(window);
+            if (QGuiApplication::platformName() == u"xcb"_s) {
+                // The screen as the operator sees it, in the window's coordinates.
+                const QImage screen =
+                    window.screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+                picture = screen.copy(QRect(
+                    window.mapToGlobal(QPoint(0, 0)) - window.screen()->geometry().topLeft(), window.size()));
+            }
+            const QString target = TWindowPicture::Target(u"rafflescope-laptop.png"_s);
+            QVERIFY2(picture.save(target), qPrintable(target));
+            const auto green = [](const QColor &c) {
+                return c.red() < 40 && c.green() > 215 && c.blue() < 40;
+            };
+            const QList<TPixelCheck> checks{{u"Rectangle1_Presence"_s, green, 5000},
+                                            {u"lblVersion"_s, TWindowPicture::GhostWhite, 10},
+                                            {u"lblClubName"_s, TWindowPicture::GhostWhite, 400}};
+            const QStringList failing = TWindowPicture::Failing(picture, window, checks);
+            QVERIFY2(failing.isEmpty(), qPrintable(failing.join(u'\n')));
+        }
+        station.FreeProgramObjects();
+    }
+};
+
+QTEST_MAIN(TestRafflescopeLaptop)
+#include "tst_RafflescopeLaptop.moc"

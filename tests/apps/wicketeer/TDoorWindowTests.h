@@ -1,0 +1,31 @@
+#pragma once
+
+#include "TDoorStation.h"
+
+#include <QObject>
+#include <memory>
+
+class TMainForm;
+
+// A test case of the door window against a door station: one station for the case; before
+// each test the demo club seeded again and a fresh data folder; after it the window and the
+// program's objects gone, and no question left asked without an answer. The test functions
+// are the derived class's.
+class TDoorWindowTests : public QObject
+{
+    Q_OBJECT
+
+public:
+    TDoorWindowTests();
+    ~TDoorWindowTests() override;
+
+protected:
+    std::unique_ptr<TDoorStation> FStation;
+    std::unique_ptr<TMainForm> FWindow;
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+};

@@ -1,0 +1,118 @@
+// The door window on a laptop's screen of 1366 x 768, smaller than the window's design: its
+// first size fits the screen's available area with the design's proportions, its title bar
+// stays on the screen, and every control is whole on the picture of the screen, after a
+// scan refused in red and in manual mode with the grid's scroll bar. Offscreen with the other tests, and,
+// where Xvfb and the window manager are installed, on an X screen under that window manager
+// (the picture goes to BRENMOOR_SCREENSHOT, else into the build folder).
+#include "TDoorWindowTests.h"
+
+#include "apps/wicketeer/uMainWicketeer.h"
+#include "tests/support/TWindowPicture.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestWicketeerLaptop : public TDoorWindowTests
+{
+    Q_OBJECT
+
+private:
+    // The window as placed once its window manager has framed it.
+    void OpenWindow()
+    {
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768));
+        FWindow = std::make_unique<TMainForm>();
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
+        if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
+            QTRY_VERIFY(FWindow->frameGeometry().top() < FWindow->geometry().top());
+        QTest::qWait(300); // a second placement, and the screen's last paint
+    }
+
+    // What must hold wherever the window is: on the screen, whole, at the design's proportions.
+    void CheckFitsTheScreen()
+    {
+        const QRect available = FWindow->screen()->availableGeometry();
+        QVERIFY2(available.contains(FWindow->geometry()), qPrintable(u"%1,%2 %3x%4"_s.arg(FWindow->x())
+                                                                         .arg(FWindow->y())
+                                                                         .arg(FWindow->width())
+                                                                         .arg(FWindow->height())));
+        QVERIFY(TWindowPicture::TitleBarOnScreen(*FWindow));
+        QVERIFY2(qAbs(qreal(FWindow->width()) / FWindow->height() - 1280.0 / 799) < 0.01,
+                 qPrintable(u"%1x%2"_s.arg(FWindow->width()).arg(FWindow->height())));
+        QStringList cut = TWindowPicture::NotWhole(*FWindow);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+        cut = TWindowPicture::CutCaptions(*FWindow);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+    }
+
+    // The screen as the volunteer sees it, in the window's coordinates.
+    QImage ScreenPicture() const
+    {
+        const QImage screen =
+            FWindow->screen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        const QPoint origin = FWindow->mapToGlobal(QPoint(0, 0)) - FWindow->screen()->geometry().topLeft();
+        return screen.copy(QRect(origin, FWindow->size()));
+    }
+
+private slots:
+    // A scan, then a code that is no ticket number: the refusal in red on the status line.
+    void scansOnALaptopScreen()
+    {
+        OpenWindow();
+        CheckFitsTheScreen();
+        auto *field = FWindow->findChild<QLineEdit *>(u"txtCodebar"_s);
+        QTest::keyClicks(field, u"42"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(FWindow->findChild<QLabel *>(u"lblWarning"_s)->text(), u"#42 validé"_s);
+        QTest::keyClicks(field, u"1234567890123"_s);
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(FWindow->findChild<QLabel *>(u"lblWarning"_s)->text(),
+                 u"« 1234567890123 » n'est pas un numéro de billet valide."_s);
+        QTest::qWait(200);
+        CheckFitsTheScreen();
+
+        const bool onScreen = QGuiApplication::platformName() == u"xcb"_s;
+        const QImage picture = onScreen ? ScreenPicture() : TWindowPicture::Take(*FWindow);
+        const QString target = TWindowPicture::Target(u"wicketeer-laptop.png"_s);
+        QVERIFY2(picture.save(target), qPrintable(target));
+        // The maker's mark in the bottom right corner and the version at the bottom left are
+        // drawn, and the refusal in red.
+        const auto logoBlue = [](const QColor &c) {
+            return qAbs(c.red() - 0x1f) < 40 && qAbs(c.green() - 0x4e) < 40 && qAbs(c.blue() - 0x8c) < 40;
+        };
+        const auto dark = [](const QColor &c) { return c.lightness() < 100; };
+        const auto red = [](const QColor &c) { return c.red() > 180 && c.green() < 80 && c.blue() < 80; };
+        const QList<TPixelCheck> checks{{u"imgCieLOGO"_s, logoBlue, 600},
+                                        {u"lblVersion"_s, dark, 10},
+                                        {u"lblWarning"_s, red, 300},
+                                        {u"lblTicketNumber1"_s, red, 300}};
+        const QStringList failing = TWindowPicture::Failing(picture, *FWindow, checks);
+        QVERIFY2(failing.isEmpty(), qPrintable(failing.join(u'\n')));
+    }
+
+    void manualModeOnALaptopScreen()
+    {
+        OpenWindow();
+        QTest::mouseClick(FWindow->findChild<QWidget *>(u"cmdManuel"_s), Qt::LeftButton);
+        auto *grid = FWindow->findChild<QTableView *>(u"grdBillet"_s);
+        QTRY_VERIFY(grid->verticalScrollBar()->isVisible());
+        CheckFitsTheScreen();
+        // The last rows come into view with the scroll bar.
+        grid->scrollToBottom();
+        const QModelIndex last =
+            grid->model()->index(grid->model()->rowCount() - 1, grid->horizontalHeader()->logicalIndex(0));
+        QTRY_VERIFY(grid->viewport()->rect().contains(grid->visualRect(last)));
+    }
+};
+
+QTEST_MAIN(TestWicketeerLaptop)
+#include "tst_WicketeerLaptop.moc"
