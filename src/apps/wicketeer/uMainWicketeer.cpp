@@ -436,10 +436,12 @@ void TMainForm::ShowLostScanOutcome(const TLostScan &aScan, bool bEconoBandwidth
     const QDateTime serverSent =
         serverNow.isValid() ? serverNow.addMSecs(-aScan.SinceSent.elapsed()) : QDateTime();
     const bool ownEntry = TTicketStatus::IsOwnEntry(aScan.Before, holder, ini::DoorID, serverSent);
-    FLostScan.reset();
+    // Not entered yet, the scan stays to judge: a server that answered too late may still
+    // record it, and the ticket presented again is then refused for the scan's own entry.
     if (!ownEntry && !(holder && holder->EnteredAt.isValid()))
         throw Exception(u"La réponse du serveur au billet #%1 a été perdue et le billet n'est pas entré. "
                         u"Présentez-le de nouveau."_s.arg(billetNo));
+    FLostScan.reset();
     if (!bEconoBandwidth)
         ShowPresenceCount(Cohortdesk->GetNbEntry(0));
     ShowTicketDisplay(ownEntry ? TTicketStatus::AdmittedDisplay(billetNo, holder)

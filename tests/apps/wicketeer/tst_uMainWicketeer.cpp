@@ -9,6 +9,7 @@
 #include "core/clubserver/uZIDovaroClient.h"
 #include "core/settings/uINIOperation.h"
 #include "core/startup/uMainServices.h"
+#include "platform/ini/TDeployment.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/ui/TScriptedPrompts.h"
 #include "tests/support/FindControl.h"
@@ -632,6 +633,28 @@ private slots:
         // Judged once: the next showing is refused.
         Scan(u"57"_s);
         QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(57)));
+    }
+
+    // The server records the scan after the station stopped waiting: first told that the
+    // ticket is not entered, the volunteer presents it again and the guest is shown admitted.
+    void scanRecordedAfterTheStationGaveUp()
+    {
+        OpenWindow();
+        TDeploymentValues impatient = FStation->Server().Deployment();
+        impatient.RequestTimeoutMs = 300;
+        TDeployment::SetValues(impatient);
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::Delay, 1000, 1});
+        Scan(u"58"_s);
+        QCOMPARE(FailureShown(), u"La réponse du serveur au billet #58 a été perdue et le billet n'est pas "
+                                 u"entré. Présentez-le de nouveau."_s);
+        QTRY_COMPARE(DoorOf(58), 1);
+        FStation->Server().UseAsDeployment();
+
+        QTest::keyClick(Find<QLineEdit>(u"txtCodebar"_s), Qt::Key_Return);
+        QCOMPARE(FStation->Requests(u"SetEntry"_s), 2);
+        QCOMPARE(Text(u"lblWarning"_s), u"#58 validé"_s);
+        QCOMPARE(Shown(), Holder(58));
+        QVERIFY(FStation->Prompts().Records().isEmpty());
     }
 
     // The server refused the scan (the ticket is not sold) and the answer was lost: nothing
