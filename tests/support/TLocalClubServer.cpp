@@ -163,6 +163,11 @@ void TLocalClubServer::Stop()
         }
         FProcess.reset();
     }
+    // The clients' network thread sees the closed connections before the test's next call,
+    // as it does when a real server goes down some time before the station's next request.
+    // A change sent in the very millisecond its kept-alive connection closes is reported as
+    // an answer lost, which the tests of each road check on their own.
+    QThread::msleep(100);
 }
 
 bool TLocalClubServer::IsRunning() const
