@@ -383,6 +383,10 @@ void TMainForm::ValidateTicket(int aBilletNo)
     TMemTable &billets = *Cohortdesk->FDMemTableBillets;
     // The ticket as this station knew it before the scan.
     const std::optional<TTicketHolder> before = TTicketHolder::Locate(billets, aBilletNo);
+    // A lost scan is judged only when its own ticket is presented next: the entry a later
+    // scan finds could be anyone's.
+    if (FLostScan && FLostScan->BilletNo != aBilletNo)
+        FLostScan.reset();
     TLostScan scan{aBilletNo, QElapsedTimer(), before};
     scan.SinceSent.start();
     int code = 0;
@@ -402,10 +406,10 @@ void TMainForm::ValidateTicket(int aBilletNo)
         ShowLostScanOutcome(*FLostScan, econo);
         return;
     }
-    if (FLostScan && FLostScan->BilletNo == aBilletNo)
-        FLostScan.reset();
+    FLostScan.reset();
+    // The answer changed nothing in the loaded row: it is the one read before the scan.
     if (code > 0 || code == TTicketStatus::AlreadyEntered)
-        holder = TTicketHolder::Locate(billets, aBilletNo);
+        holder = before;
     if (TTicketStatus::NeedsReload(code, holder)) {
         // Entered at another door, or here, after the last reload: its time and door come
         // with the ticket read again alone, and the server's presence count with them.

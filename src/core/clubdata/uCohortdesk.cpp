@@ -243,10 +243,7 @@ TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, co
         if (posting && key == *posting) {
             posting.reset();
         } else if (unconfirmed.removeOne(key)) {
-            auto stored = std::make_unique<TMemTable>();
-            TempMemTable(aLookup, key, *stored);
-            stored->First();
-            if (!stored->Eof()) {
+            if (std::unique_ptr<TMemTable> stored = StoredRow(aLookup, key)) {
                 result.Stored.emplace_back(key, std::move(stored));
                 changes->Delete();
                 continue;
@@ -264,20 +261,20 @@ TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, co
         FUnconfirmedInserts.insert(int(aTable), inserted);
         // The server applies a change set whole or not at all: when it holds every row this
         // send inserted, the send went through.
+        if (result.Sent.isEmpty())
+            throw;
         std::vector<std::pair<QVariantList, std::unique_ptr<TMemTable>>> found;
         try {
             for (const QVariantList &key : std::as_const(result.Sent)) {
-                auto stored = std::make_unique<TMemTable>();
-                TempMemTable(aLookup, key, *stored);
-                stored->First();
-                if (stored->Eof())
+                std::unique_ptr<TMemTable> stored = StoredRow(aLookup, key);
+                if (!stored)
                     break;
                 found.emplace_back(key, std::move(stored));
             }
         } catch (const Exception &) {
             found.clear();
         }
-        if (result.Sent.isEmpty() || qsizetype(found.size()) != result.Sent.size())
+        if (qsizetype(found.size()) != result.Sent.size())
             throw;
         for (auto &each : found)
             result.Stored.push_back(std::move(each));
@@ -289,6 +286,14 @@ TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, co
     table.CommitUpdates();
     FUnconfirmedInserts.remove(int(aTable));
     return result;
+}
+
+std::unique_ptr<TMemTable> TCohortdesk::StoredRow(const QString &aLookup, const QVariantList &aKey)
+{
+    auto stored = std::make_unique<TMemTable>();
+    TempMemTable(aLookup, aKey, *stored);
+    stored->First();
+    return stored->Eof() ? nullptr : std::move(stored);
 }
 
 void TCohortdesk::CancelUpdate(TClubTable aTable)

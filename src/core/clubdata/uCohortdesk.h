@@ -424,6 +424,9 @@ private:
     // it, left out of the send, so that it is never stored twice.
     TInsertsSent SendCheckingInserts(TClubTable aTable, const QStringList &aKeyFields,
                                      const QString &aLookup);
+    // The row that aLookup (a load taking the values of a row's key fields) finds on the
+    // server; nullptr when the server holds none.
+    std::unique_ptr<TMemTable> StoredRow(const QString &aLookup, const QVariantList &aKey);
     void CancelUpdate(TClubTable aTable);
     void InitMemTables(TClubTable aTable);
     // After an apply whose answer was lost: reads the table again by its last load and raises

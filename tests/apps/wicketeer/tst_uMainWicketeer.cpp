@@ -635,6 +635,26 @@ private slots:
         QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(57)));
     }
 
+    // A lost scan that could not be judged is forgotten once another ticket is scanned: an
+    // entry its ticket gets later is not taken for its own.
+    void lostScanForgottenAfterAnotherTicket()
+    {
+        OpenWindow();
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::DropConnection, 0, 1});
+        FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
+        Scan(u"59"_s);
+        QVERIFY(!FailureShown().isEmpty());
+        Find<QLineEdit>(u"txtCodebar"_s)->clear();
+        Scan(u"60"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"#60 validé"_s);
+        // Another station of this door admits ticket 59.
+        FStation->Exec(
+            u"UPDATE Billets SET DoorID = 1, DoorTime = ? WHERE FundRaisingName = ? AND BilletNo = 59"_s,
+            {QDateTime::currentDateTime().toString(u"yyyy-MM-ddTHH:mm:ss"_s), TDemoClub::FundRaising});
+        Scan(u"59"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(59)));
+    }
+
     // The server records the scan after the station stopped waiting: first told that the
     // ticket is not entered, the volunteer presents it again and the guest is shown admitted.
     void scanRecordedAfterTheStationGaveUp()
