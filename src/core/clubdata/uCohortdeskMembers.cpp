@@ -435,22 +435,21 @@ void TCohortdesk::KeepMoveRow(TBlockMade aMade)
     }
     // A block an earlier run made has its row on the server, or still waiting here when that
     // run's send failed: the row is not written a second time.
-    const QString type = log.FieldByName(u"Type"_s)->AsString();
-    const QString fundRaising = log.FieldByName(u"FundRaisingName"_s)->AsString();
-    const QVariant member = log.FieldByName(u"MemberID"_s)->AsVariant();
-    const QVariant from = log.FieldByName(u"From"_s)->AsVariant();
-    const QVariant to = log.FieldByName(u"To"_s)->AsVariant();
     if (aMade == TBlockMade::EarlierAndLogged) {
         log.Cancel();
         return;
     }
+    const auto moveOf = [&log] {
+        QVariantList values;
+        for (const QString &field : {u"Type"_s, u"FundRaisingName"_s, u"MemberID"_s, u"From"_s, u"To"_s})
+            values.append(log.FieldByName(field)->AsVariant());
+        return values;
+    };
+    const QVariantList move = moveOf();
     log.Post();
     const int posted = log.RecNo();
     for (log.First(); !log.Eof(); log.Next()) {
-        if (log.RecNo() != posted && log.FieldByName(u"Type"_s)->AsString() == type &&
-            log.FieldByName(u"FundRaisingName"_s)->AsString() == fundRaising &&
-            log.FieldByName(u"MemberID"_s)->AsVariant() == member &&
-            log.FieldByName(u"From"_s)->AsVariant() == from && log.FieldByName(u"To"_s)->AsVariant() == to) {
+        if (log.RecNo() != posted && moveOf() == move) {
             log.SetRecNo(posted);
             log.Delete();
             return;
