@@ -7,18 +7,22 @@ namespace {
 TServiceContract Make(TBuildProfile aProfile)
 {
     constexpr TParamType Text = TParamType::Text;
-    return TServiceContract(
-        u"ILoginService"_s, ILoginService::ModelName(),
-        {
-            TServiceOperation(u"Login"_s).Param(u"User"_s, Text).Param(u"Password"_s, Text).Returns(Text),
-            TServiceOperation(u"Auth"_s)
-                .Param(u"User"_s, Text)
-                .Param(u"Password"_s, Text)
-                .Returns(Text)
-                .FullBuild(),
-            TServiceOperation(u"Buche"_s).Param(u"ptext"_s, Text).Returns(Text),
-        },
-        aProfile == TBuildProfile::Full);
+    return TServiceContract(u"ILoginService"_s, ILoginService::ModelName(),
+                            {
+                                TServiceOperation(u"Login"_s)
+                                    .Param(u"User"_s, Text)
+                                    .Param(u"Password"_s, Text)
+                                    .Returns(Text)
+                                    .Reads(),
+                                TServiceOperation(u"Auth"_s)
+                                    .Param(u"User"_s, Text)
+                                    .Param(u"Password"_s, Text)
+                                    .Returns(Text)
+                                    .Reads()
+                                    .FullBuild(),
+                                TServiceOperation(u"Buche"_s).Param(u"ptext"_s, Text).Returns(Text),
+                            },
+                            aProfile == TBuildProfile::Full);
 }
 
 } // namespace

@@ -32,13 +32,13 @@ Op SendTicket(const QString &aName)
 TServiceContract Make(TBuildProfile aProfile)
 {
     const QList<Op> Declared = {
-        Op(u"GetServerName"_s).Returns(Text),
-        Op(u"Login"_s).Param(u"User"_s, Text).Param(u"Password"_s, Text).Returns(Text).FullBuild(),
-        Op(u"ValidUser"_s).Param(u"sUserName"_s, Text).Param(u"sPassword"_s, Text).Returns(Int),
-        Op(u"GetCurrentClubSeason"_s).Returns(Text),
-        Op(u"GetCurrentFundRaising"_s).Returns(Text),
-        Op(u"GetMembers"_s).Param(u"IsFilterActive"_s, Bool).ReturnsList(u"TMembers"_s),
-        Op(u"GetRoleID"_s).Param(u"Usr"_s, Text).Returns(Int),
+        Op(u"GetServerName"_s).Returns(Text).Reads(),
+        Op(u"Login"_s).Param(u"User"_s, Text).Param(u"Password"_s, Text).Returns(Text).Reads().FullBuild(),
+        Op(u"ValidUser"_s).Param(u"sUserName"_s, Text).Param(u"sPassword"_s, Text).Returns(Int).Reads(),
+        Op(u"GetCurrentClubSeason"_s).Returns(Text).Reads(),
+        Op(u"GetCurrentFundRaising"_s).Returns(Text).Reads(),
+        Op(u"GetMembers"_s).Param(u"IsFilterActive"_s, Bool).ReturnsList(u"TMembers"_s).Reads(),
+        Op(u"GetRoleID"_s).Param(u"Usr"_s, Text).Returns(Int).Reads(),
         Op(u"GetFDDataset"_s, THttpVerb::Get)
             .QueryParam(u"TableName"_s, Text)
             .QueryParam(u"sqlQry"_s, Text)
@@ -67,7 +67,7 @@ TServiceContract Make(TBuildProfile aProfile)
             .Param(u"aDoorID"_s, Int)
             .Param(u"aEconoBandwidth"_s, Bool)
             .Returns(Int),
-        Op(u"GetNBEntry"_s).Param(u"aFundRaisingName"_s, Text).Param(u"aDoorID"_s, Int).Returns(Int),
+        Op(u"GetNBEntry"_s).Param(u"aFundRaisingName"_s, Text).Param(u"aDoorID"_s, Int).Returns(Int).Reads(),
         Op(u"ProcessEPaidTicketFrom_qvPay"_s)
             .Param(u"aPaymentIntentKey"_s, Text)
             .Param(u"aFundRaising"_s, Text)
@@ -85,15 +85,20 @@ TServiceContract Make(TBuildProfile aProfile)
             .Param(u"aSendTo"_s, Text)
             .Param(u"aIsWebSale"_s, Bool)
             .FullBuild(),
-        Op(u"GetClubImages"_s).Param(u"aResName"_s, Text).ReturnsStream().FullBuild(),
-        Op(u"GetClubInfos"_s).ReturnsObject(u"TClubInfos"_s).FullBuild(),
-        Op(u"GetSettings"_s).ReturnsObject(u"TSettings"_s).FullBuild(),
+        Op(u"GetClubImages"_s).Param(u"aResName"_s, Text).ReturnsStream().Reads().FullBuild(),
+        Op(u"GetClubInfos"_s).ReturnsObject(u"TClubInfos"_s).Reads().FullBuild(),
+        Op(u"GetSettings"_s).ReturnsObject(u"TSettings"_s).Reads().FullBuild(),
         Op(u"GetFundRaising"_s)
             .Param(u"aFundRaising"_s, Text)
             .ReturnsObject(u"TFundraisingList"_s)
+            .Reads()
             .FullBuild(),
-        Op(u"GetMember"_s).Param(u"aMemberID_str"_s, Text).ReturnsObject(u"TMembers"_s).FullBuild(),
-        Op(u"GetMembers_sale"_s).Param(u"IsFilterActive"_s, Bool).ReturnsList(u"TMembers"_s).FullBuild(),
+        Op(u"GetMember"_s).Param(u"aMemberID_str"_s, Text).ReturnsObject(u"TMembers"_s).Reads().FullBuild(),
+        Op(u"GetMembers_sale"_s)
+            .Param(u"IsFilterActive"_s, Bool)
+            .ReturnsList(u"TMembers"_s)
+            .Reads()
+            .FullBuild(),
         Op(u"SaveTicketsAsSold"_s)
             .Param(u"aOLSale"_s, TParamType::Object, TParamBinding::Body, u"TOLSale"_s)
             .Returns(Text)

@@ -11,7 +11,8 @@ TServiceOperation Credentials(const QString &aName)
     return TServiceOperation(aName)
         .Param(u"User"_s, TParamType::Text)
         .Param(u"Password"_s, TParamType::Text)
-        .Returns(TParamType::Text);
+        .Returns(TParamType::Text)
+        .Reads();
 }
 
 TServiceContract Declare(TBuildProfile aProfile)

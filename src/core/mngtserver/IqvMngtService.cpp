@@ -13,19 +13,20 @@ const TServiceContract &IqvMngtService::Contract()
         u"IqvMngtService"_s, QString(),
         {
             Op(u"PushVersionInfo"_s).Param(u"ClubKindId"_s, Int).Returns(Text),
-            Op(u"GetClubKindTag"_s).Param(u"aAppName"_s, Text).Returns(Text),
+            Op(u"GetClubKindTag"_s).Param(u"aAppName"_s, Text).Returns(Text).Reads(),
             Op(u"GetClubList"_s)
                 .Param(u"aClubKindTag"_s, Text)
                 .Param(u"bIncludeInnative"_s, TParamType::Boolean)
-                .ReturnsList(Club),
-            Op(u"GetClub"_s).Param(u"Id"_s, Int).ReturnsObject(Club),
+                .ReturnsList(Club)
+                .Reads(),
+            Op(u"GetClub"_s).Param(u"Id"_s, Int).ReturnsObject(Club).Reads(),
             Op(u"CreateClub"_s).Param(u"Customer"_s, TParamType::Object, TParamBinding::Body, Club),
             Op(u"UpdateClub"_s)
                 .Param(u"Id"_s, Int)
                 .Param(u"Customer"_s, TParamType::Object, TParamBinding::Body, Club),
             Op(u"DeleteClub"_s).Param(u"Id"_s, Int),
-            Op(u"GetBaseURLofClubKind"_s).Param(u"aAppName"_s, Text).Returns(Text),
-            Op(u"GetBaseURLbyKindBranch"_s).Param(u"aKindBranch"_s, Text).Returns(Text),
+            Op(u"GetBaseURLofClubKind"_s).Param(u"aAppName"_s, Text).Returns(Text).Reads(),
+            Op(u"GetBaseURLbyKindBranch"_s).Param(u"aKindBranch"_s, Text).Returns(Text).Reads(),
             Op(u"CreateLogConnection"_s)
                 .Param(u"aClubKingTag"_s, Text)
                 .Param(u"aClubShortName"_s, Text)

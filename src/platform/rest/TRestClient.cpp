@@ -151,11 +151,6 @@ private:
     qint64 FRead = 0;
 };
 
-bool MayChangeTheServer(THttpVerb aVerb)
-{
-    return aVerb != THttpVerb::Get;
-}
-
 // Failures that leave the request unsent: no connection was made, or it broke before the
 // request was written (TLS is set up before anything is sent).
 bool NothingWasSent(QNetworkReply::NetworkError aError)
@@ -177,20 +172,51 @@ bool NothingWasSent(QNetworkReply::NetworkError aError)
     }
 }
 
-// The server's "Date" header (RFC 7231: "Sun, 06 Nov 1994 08:49:37 GMT"), in UTC.
+// A connection that broke under the request, as a kept-alive connection does when the server
+// closes it while it is idle: another connection may carry the request.
+bool ConnectionBroke(QNetworkReply::NetworkError aError)
+{
+    switch (aError) {
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::ContentReSendError:
+    case QNetworkReply::UnknownNetworkError:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The server's "Date" header, in UTC. Every server writes the fixed form of RFC 7231 ("Sun,
+// 06 Nov 1994 08:49:37 GMT"), read here by position: the locale's format parser costs a
+// noticeable part of a scan's round trip. Other forms go to Qt's RFC 2822 reader.
 QDateTime ServerDateOf(const QNetworkReply &aReply)
 {
     const QByteArray Text = aReply.rawHeader(QByteArrayLiteral("Date")).trimmed();
     if (Text.isEmpty())
         return QDateTime();
-    const QString Value = QString::fromLatin1(Text);
-    // The form every server sends; Qt's RFC 2822 reader refuses its "GMT".
-    QDateTime Date = QLocale::c().toDateTime(Value, QStringLiteral("ddd, dd MMM yyyy HH:mm:ss 'GMT'"));
-    if (Date.isValid()) {
-        Date.setTimeSpec(Qt::UTC);
-        return Date;
+    if (Text.size() == 29 && Text.endsWith(" GMT") && Text.at(3) == ',') {
+        static const char Months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
+        const auto Number = [&Text](int aAt, int aDigits) {
+            int Value = 0;
+            for (int i = aAt; i < aAt + aDigits; ++i) {
+                const char Digit = Text.at(i);
+                if (Digit < '0' || Digit > '9')
+                    return -1;
+                Value = Value * 10 + (Digit - '0');
+            }
+            return Value;
+        };
+        int Month = 0;
+        for (int m = 0; m < 12 && Month == 0; ++m) {
+            if (Text.mid(8, 3) == QByteArray::fromRawData(Months + 3 * m, 3))
+                Month = m + 1;
+        }
+        const QDate Day(Number(12, 4), Month, Number(5, 2));
+        const QTime Time(Number(17, 2), Number(20, 2), Number(23, 2));
+        if (Month > 0 && Day.isValid() && Time.isValid() && Text.at(19) == ':' && Text.at(22) == ':')
+            return QDateTime(Day, Time, Qt::UTC);
     }
-    Date = QDateTime::fromString(Value, Qt::RFC2822Date);
+    const QDateTime Date = QDateTime::fromString(QString::fromLatin1(Text), Qt::RFC2822Date);
     return Date.isValid() ? Date.toUTC() : QDateTime();
 }
 
@@ -201,8 +227,9 @@ struct TExchange
     std::unique_ptr<TOnceBody> Body;
     std::unique_ptr<QNetworkReply> Reply;
     bool bTimedOut = false;
-    // Some of the request's body left this station.
-    bool bBodySent = false;
+    // Qt wrote the request on a connection: the server may have it. Only Qt's own word counts,
+    // the request written or its whole body uploaded; an abort reports an upload of nothing.
+    bool bSent = false;
     // Kept for the message only: certificate errors are never ignored.
     QStringList TlsProblems;
     // Every refusal was about who signed the certificate: more trusted authorities may help.
@@ -213,7 +240,7 @@ TExchange Run(QNetworkAccessManager &aManager, const QNetworkRequest &aRequest, 
               qint64 aTimeoutMs)
 {
     TExchange Exchange;
-    if (MayChangeTheServer(aRest.Verb)) {
+    if (!aRest.OnlyReads()) {
         // Sent at most once: the body cannot be read a second time (see TOnceBody). Unbuffered,
         // with its length given, so that Qt reads it from the device itself.
         QNetworkRequest Once(aRequest);
@@ -221,8 +248,11 @@ TExchange Run(QNetworkAccessManager &aManager, const QNetworkRequest &aRequest, 
         Once.setHeader(QNetworkRequest::ContentLengthHeader, aRest.Body.size());
         Exchange.Body = std::make_unique<TOnceBody>(aRest.Body);
         Exchange.Reply.reset(aManager.sendCustomRequest(Once, VerbName(aRest.Verb), Exchange.Body.get()));
-    } else {
+    } else if (aRest.Verb == THttpVerb::Get) {
         Exchange.Reply.reset(aManager.sendCustomRequest(aRequest, VerbName(aRest.Verb)));
+    } else {
+        // A read: Qt keeps its body and sends it again by itself on a broken connection.
+        Exchange.Reply.reset(aManager.sendCustomRequest(aRequest, VerbName(aRest.Verb), aRest.Body));
     }
     QNetworkReply *Reply = Exchange.Reply.get();
 
@@ -234,10 +264,10 @@ TExchange Run(QNetworkAccessManager &aManager, const QNetworkRequest &aRequest, 
         Reply->abort();
     });
     QObject::connect(Reply, &QNetworkReply::finished, &Loop, &QEventLoop::quit);
+    QObject::connect(Reply, &QNetworkReply::requestSent, &Loop, [&] { Exchange.bSent = true; });
     QObject::connect(Reply, &QNetworkReply::uploadProgress, &Loop, [&](qint64 aSent, qint64 aTotal) {
-        // An empty body: its headers went out.
-        if (aSent > 0 || aTotal == 0)
-            Exchange.bBodySent = true;
+        if (aTotal > 0 && aSent == aTotal)
+            Exchange.bSent = true;
     });
     QObject::connect(Reply, &QNetworkReply::sslErrors, &Loop, [&](const QList<QSslError> &aErrors) {
         for (const QSslError &Each : aErrors) {
@@ -386,6 +416,7 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
     // The timeout bounds the whole request, not the silence between two packets: a
     // server that trickles its answer must not hold a window for ever.
     const int Timeout = TimeoutMs();
+    const bool bReads = aRequest.OnlyReads();
     QElapsedTimer Clock;
     Clock.start();
     TExchange Exchange = Run(*FManager, Request, aRequest, Timeout);
@@ -396,14 +427,24 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
         Request.setSslConfiguration(FTls);
         Exchange = Run(*FManager, Request, aRequest, std::max<qint64>(1, Timeout - Clock.elapsed()));
     }
+    // A connection that broke with no answer (a kept-alive one the server closed while the
+    // request was on its way): a read, or a change that never went out, goes once more on a
+    // new connection. A change that went out is not sent again: the server may have it.
+    const auto Broke = [](const TExchange &aExchange) {
+        return !aExchange.bTimedOut && ConnectionBroke(aExchange.Reply->error()) &&
+               !aExchange.Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    };
+    if (Broke(Exchange) && (bReads || !Exchange.bSent) && Clock.elapsed() < Timeout)
+        Exchange = Run(*FManager, Request, aRequest, std::max<qint64>(1, Timeout - Clock.elapsed()));
     QNetworkReply *Reply = Exchange.Reply.get();
     const QStringList &TlsProblems = Exchange.TlsProblems;
 
     const QString Target = Where(Url);
-    const bool bMayHaveChanged = MayChangeTheServer(aRequest.Verb);
+    // Only a change that Qt wrote on a connection may have been carried out unanswered.
+    const bool bMayHaveChanged = !bReads && Exchange.bSent;
     if (Exchange.bTimedOut) {
         const QString Seconds = QLocale(QLocale::French).toString(Timeout / 1000.0, 'g', 3);
-        if (bMayHaveChanged && Exchange.bBodySent)
+        if (bMayHaveChanged)
             throw EAnswerLost(QStringLiteral("Aucune réponse du serveur %1 en %2 s : la demande lui est "
                                              "parvenue et a peut-être été exécutée.")
                                   .arg(Target, Seconds));
@@ -439,7 +480,8 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
         throw EServerError::FromServer(Answer.Status, Code, Message);
     }
     if (Reply->error() != QNetworkReply::NoError) {
-        if (bMayHaveChanged)
+        // The server answered: it had the request.
+        if (!bReads)
             throw EAnswerLost(QStringLiteral("La réponse du serveur %1 a été interrompue : %2 ; la demande a "
                                              "peut-être été exécutée.")
                                   .arg(Target, Cause(Reply->error())));

@@ -24,4 +24,10 @@ struct TRestRequest
     TQueryItems Query;
     QByteArray Body;
     QByteArray ContentType; // empty when there is no body
+    // The request only reads, whatever its verb (a count, a login check, a dataset load): it
+    // may be sent again on a broken connection. Any other request but a GET may change the
+    // server and goes out at most once.
+    bool bReadOnly = false;
+
+    bool OnlyReads() const { return bReadOnly || Verb == THttpVerb::Get; }
 };

@@ -53,3 +53,9 @@ TServiceOperation &TServiceOperation::FullBuild()
     FullBuildOnly = true;
     return *this;
 }
+
+TServiceOperation &TServiceOperation::Reads()
+{
+    bReadOnly = true;
+    return *this;
+}

@@ -33,6 +33,8 @@ struct TServiceOperation
     TServiceOperation &ReturnsList(const QString &aClassName);
     TServiceOperation &ReturnsStream();
     TServiceOperation &FullBuild();
+    // The operation changes nothing on the server (GET operations never do).
+    TServiceOperation &Reads();
 
     QString Name;
     THttpVerb Verb = THttpVerb::Post;
@@ -41,4 +43,5 @@ struct TServiceOperation
     TParamType ResultType = TParamType::Text; // type of a Scalar result
     QString ResultTypeName;                   // class of an Object/List result
     bool FullBuildOnly = false;               // absent from the lighter build
+    bool bReadOnly = false;                   // changes nothing: may be sent again
 };

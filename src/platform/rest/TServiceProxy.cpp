@@ -77,6 +77,7 @@ TRestRequest TServiceProxy::BuildRequest(const TServiceOperation &aOperation,
                                  .arg(aArguments.size()));
     TRestRequest Request;
     Request.Verb = aOperation.Verb;
+    Request.bReadOnly = aOperation.bReadOnly;
     Request.Path = TRestClient::EncodeSegment(FContract.RouteName()) + QLatin1Char('/') +
                    TRestClient::EncodeSegment(aOperation.Name);
     QJsonObject Body;

@@ -8,6 +8,7 @@
 #include "platform/crypto/TBase64.h"
 #include "platform/crypto/TDataProtection.h"
 #include "platform/memtable/TMemTable.h"
+#include "platform/rest/EAnswerLost.h"
 #include "platform/rest/EServerError.h"
 #include "platform/rest/ETransportError.h"
 #include "platform/rest/TRestClient.h"
@@ -36,6 +37,8 @@
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(TBuildProfile)
+using TClientCall = std::function<void(TZIDovaro &)>;
+Q_DECLARE_METATYPE(TClientCall)
 
 namespace {
 
@@ -166,6 +169,9 @@ private slots:
     void preAuthRefusedBeforeSending_data();
     void preAuthRefusedBeforeSending();
     void transferTimeoutApplies();
+    void readsGoAgainOnABrokenConnection_data();
+    void readsGoAgainOnABrokenConnection();
+    void changeGoesOutOnceOnABrokenConnection();
     void failureMessagesInFrench_data();
     void failureMessagesInFrench();
     void lostTokenIsRenewedOnce_data();
@@ -454,6 +460,61 @@ void tst_TZIDovaro::transferTimeoutApplies()
     FServer.Faults().Set(u"SetEntry"_s, {TFault::TKind::Delay, 5000, 1});
 
     QVERIFY_THROWS_EXCEPTION(ETransportError, Client().SetEntry(Fr(), 100, 1, false));
+}
+
+// The connection breaks before the server answers (it closes it unread): a request that
+// only reads goes once more and is answered, whatever its verb.
+void tst_TZIDovaro::readsGoAgainOnABrokenConnection_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<TClientCall>("call");
+    const QString DoorKeeper = u"Chantal Roy"_s;
+    QTest::newRow("presence count") << u"GetNBEntry"_s
+                                    << TClientCall([](TZIDovaro &c) { QCOMPARE(c.GetNBEntry(Fr(), 0), 30); });
+    QTest::newRow("user check") << u"ValidUser"_s << TClientCall([](TZIDovaro &c) {
+        QCOMPARE(c.ValidUserServerMethod(u"Amélie Tremblay"_s,
+                                         TZIDovaro::GetMD5fromStr(TDemoClub::MemberPassword)),
+                 1);
+    });
+    QTest::newRow("user login") << u"Login"_s << TClientCall([=](TZIDovaro &c) {
+        QCOMPARE(c.ValidUserAndGetRoleID(DoorKeeper, TDemoClub::MemberPassword), 3);
+    });
+    QTest::newRow("rights of a user") << u"GetRoleID"_s << TClientCall([=](TZIDovaro &c) {
+        QCOMPARE(c.ValidUserAndGetRoleID(DoorKeeper, TDemoClub::MemberPassword), 3);
+    });
+    QTest::newRow("connection account login") << u"Auth"_s << TClientCall([](TZIDovaro &c) {
+        c.PreAuth();
+        QVERIFY(c.HasToken());
+    });
+    QTest::newRow("dataset load") << u"GetFDDataset"_s << TClientCall([](TZIDovaro &c) {
+        TMemTable Prizes;
+        c.GetFDDataset(Prizes, u"DrawLotsPrizes"_s, PrizesQuery, u"FireDAC-JSON"_s);
+        QVERIFY(Prizes.RecordCount() > 0);
+    });
+}
+
+void tst_TZIDovaro::readsGoAgainOnABrokenConnection()
+{
+    QFETCH(QString, operation);
+    QFETCH(TClientCall, call);
+    Client().PreAuth();
+    FServer.Log().Clear();
+    FServer.Faults().Set(operation, {TFault::TKind::DropConnection, 0, 1});
+    call(Client());
+    const QList<TLoggedRequest> Sent = FServer.Log().Entries(operation);
+    QCOMPARE(Sent.size(), 2);
+    QCOMPARE(Sent.at(0).Status, 0);
+    QCOMPARE(Sent.at(1).Status, 200);
+}
+
+// A change is sent once: the connection broken under it, its answer is lost.
+void tst_TZIDovaro::changeGoesOutOnceOnABrokenConnection()
+{
+    Client().PreAuth();
+    FServer.Log().Clear();
+    FServer.Faults().Set(u"SetEntry"_s, {TFault::TKind::DropConnection, 0, 1});
+    QVERIFY_THROWS_EXCEPTION(EAnswerLost, Client().SetEntry(Fr(), 100, 1, false));
+    QCOMPARE(FServer.Log().Entries(u"SetEntry"_s).size(), 1);
 }
 
 void tst_TZIDovaro::failureMessagesInFrench_data()

@@ -50,6 +50,14 @@ protected:
         Recorded.RawQuery = aRequest.url().query(QUrl::FullyEncoded).toLatin1();
         Recorded.Headers = aRequest.headers();
         Recorded.Body = aRequest.body();
+        QTimer *Idle = aSocket->findChild<QTimer *>(QStringLiteral("idleClose"), Qt::FindDirectChildrenOnly);
+        if (Idle)
+            Idle->stop();
+        // The server closed this connection while the request was on its way: never read.
+        if (aSocket->property("closing").toBool()) {
+            aSocket->abort();
+            return true;
+        }
         const TCannedReply Reply = FOwner.Handle(Recorded);
         if (Reply.bSilent)
             return true;
@@ -58,11 +66,17 @@ protected:
             return true;
         }
         if (Reply.CloseIdleAfterMs >= 0) {
-            QPointer<QTcpSocket> Socket(aSocket);
-            QTimer::singleShot(Reply.CloseIdleAfterMs, aSocket, [Socket] {
-                if (Socket)
-                    Socket->disconnectFromHost();
-            });
+            if (!Idle) {
+                Idle = new QTimer(aSocket);
+                Idle->setObjectName(QStringLiteral("idleClose"));
+                Idle->setSingleShot(true);
+                const int CrossingMs = Reply.CloseCrossingMs;
+                QObject::connect(Idle, &QTimer::timeout, aSocket, [aSocket, CrossingMs] {
+                    aSocket->setProperty("closing", true);
+                    QTimer::singleShot(CrossingMs, aSocket, [aSocket] { aSocket->disconnectFromHost(); });
+                });
+            }
+            Idle->start(Reply.CloseIdleAfterMs);
         }
         if (Reply.TrickleMs > 0) {
             Trickle(Reply, aSocket);

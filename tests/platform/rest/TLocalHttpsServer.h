@@ -41,7 +41,10 @@ struct TCannedReply
     bool bSilent = false;        // never answer (keeps the connection open)
     int TrickleMs = 0;           // > 0: the body is sent one byte at a time, one every TrickleMs
     bool bDropAfterRead = false; // the request is read and recorded, then the connection is cut
-    int CloseIdleAfterMs = -1;   // >= 0: the kept-alive connection is closed that long after the answer
+    int CloseIdleAfterMs = -1;   // >= 0: the kept-alive connection is closed once idle that long
+    // > 0: the close reaches the client that much later, as across a network: a request that
+    // leaves meanwhile crosses it and is lost unread.
+    int CloseCrossingMs = 0;
     QList<QPair<QByteArray, QByteArray>> Headers; // extra headers (e.g. Location)
 };
 

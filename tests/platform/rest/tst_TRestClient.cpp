@@ -10,7 +10,9 @@
 #include "platform/rest/TRestClient.h"
 #include "platform/rest/TServiceProxy.h"
 
+#include <QHash>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkRequest>
 #include <QTcpServer>
 #include <QTest>
@@ -48,6 +50,10 @@ TServiceContract EchoContract(bool bFullBuild = true)
                                 TServiceOperation(u"Row"_s).ReturnsObject(u"TRow"_s),
                                 TServiceOperation(u"Rows"_s).ReturnsList(u"TRow"_s),
                                 TServiceOperation(u"DoorOnly"_s).FullBuild(),
+                                TServiceOperation(u"Count"_s)
+                                    .Param(u"aWhat"_s, TParamType::Text)
+                                    .Returns(TParamType::Integer)
+                                    .Reads(),
                             },
                             bFullBuild);
 }
@@ -425,20 +431,150 @@ private slots:
         }
     }
 
+    // A server that takes the connection and never goes through with TLS: nothing was
+    // written, so the time-out is a plain failure, for a change as for a read.
+    void requestThatNeverLeftIsNotLost_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("change") << u"Login"_s;
+        QTest::newRow("read") << u"Count"_s;
+    }
+
+    void requestThatNeverLeftIsNotLost()
+    {
+        QFETCH(QString, operation);
+        QTcpServer Mute;
+        QVERIFY(Mute.listen(QHostAddress::LocalHost, 0));
+        TRestClient Client(u"https://127.0.0.1:%1/vrk/apimt"_s.arg(Mute.serverPort()));
+        Client.SetTimeoutMs(300);
+        TServiceProxy Proxy(Client, EchoContract());
+        QString Message;
+        try {
+            Proxy.Invoke(operation,
+                         operation == u"Login"_s ? QVariantList{u"u"_s, u"p"_s} : QVariantList{u"u"_s});
+            QFAIL("no error");
+        } catch (const EAnswerLost &Error) {
+            QFAIL(qPrintable(u"not sent, yet told lost: "_s + Error.Message()));
+        } catch (const ETransportError &Error) {
+            Message = Error.Message();
+        }
+        QVERIFY2(Message.startsWith(u"Aucune réponse du serveur https://127.0.0.1:"_s), qPrintable(Message));
+        QVERIFY2(Message.endsWith(u" en 0,3 s."_s), qPrintable(Message));
+    }
+
+    // The connection breaks after the server read the request: a read is sent again on a new
+    // connection and answered; a change is not, and its answer is lost.
+    void brokenConnectionSendsOnlyReadsAgain_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<int>("received");
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("read") << u"Count"_s << 2 << true;
+        QTest::newRow("change") << u"Login"_s << 1 << false;
+    }
+
+    void brokenConnectionSendsOnlyReadsAgain()
+    {
+        QFETCH(QString, operation);
+        QFETCH(int, received);
+        QFETCH(bool, answered);
+        TLocalHttpsServer Server;
+        int Seen = 0;
+        Server.SetHandler([&Seen](const TRecordedRequest &aRequest) {
+            TCannedReply Reply{200,
+                               aRequest.Path.endsWith(u"/Count"_s) ? R"({"value":7})" : R"({"value":"t"})"};
+            Reply.bDropAfterRead = Seen++ == 0;
+            return Reply;
+        });
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        TServiceProxy Proxy(Client, EchoContract());
+        const QVariantList Arguments =
+            operation == u"Login"_s ? QVariantList{u"u"_s, u"p"_s} : QVariantList{u"u"_s};
+        if (answered)
+            QVERIFY(!Proxy.Invoke(operation, Arguments).Value.isNull());
+        else
+            QVERIFY_THROWS_EXCEPTION(EAnswerLost, Proxy.Invoke(operation, Arguments));
+        QCOMPARE(Server.Requests().size(), received);
+    }
+
+    // The server closes a kept-alive connection once it has been idle a while, and requests
+    // leave around that moment, some crossing the close: no change reaches the server twice,
+    // a change is told lost only when it went out, and no read fails.
+    void idleConnectionsClosedWhileRequestsLeave()
+    {
+        const int IdleMs = 100;
+        TLocalHttpsServer Server;
+        Server.SetHandler([](const TRecordedRequest &aRequest) {
+            TCannedReply Reply{200,
+                               aRequest.Path.endsWith(u"/Count"_s) ? R"({"value":7})" : R"({"value":"t"})"};
+            Reply.CloseIdleAfterMs = IdleMs;
+            // Every request that leaves after IdleMs of silence crosses the close.
+            Reply.CloseCrossingMs = 1000;
+            return Reply;
+        });
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        TServiceProxy Proxy(Client, EchoContract());
+        QStringList Answered;
+        QStringList Lost;
+        for (int i = 0; i < 40; ++i) {
+            QTest::qWait(IdleMs - 20 + i);
+            const QString Change = u"change %1"_s.arg(i);
+            try {
+                Proxy.InvokeText(u"Login"_s, {u"u"_s, Change});
+                Answered.append(Change);
+            } catch (const EAnswerLost &) {
+                Lost.append(Change);
+            }
+            QTest::qWait(IdleMs - 20 + i);
+            QCOMPARE(Proxy.InvokeInteger(u"Count"_s, {QString::number(i)}), 7);
+        }
+        QHash<QString, int> Received;
+        for (const TRecordedRequest &Each : Server.Requests()) {
+            const QJsonObject Body = QJsonDocument::fromJson(Each.Body).object();
+            if (Each.Path.endsWith(u"/Login"_s))
+                ++Received[Body.value(u"Password"_s).toString()];
+        }
+        for (const QString &Change : std::as_const(Answered))
+            QCOMPARE(Received.value(Change), 1);
+        // About half of them left after the close; none of those reached the server.
+        QVERIFY2(Lost.size() >= 15, qPrintable(QString::number(Lost.size())));
+        for (const QString &Change : std::as_const(Lost))
+            QCOMPARE(Received.value(Change), 0);
+    }
+
     // The server's clock comes from its answers' "Date" header, never from this station's.
+    void serverClockFromTheDateHeader_data()
+    {
+        QTest::addColumn<QByteArray>("date");
+        QTest::addColumn<QDateTime>("answered"); // invalid: the header is not read as a date
+        const QDateTime Answered(QDate(2026, 12, 15), QTime(19, 30, 5), Qt::UTC);
+        QTest::newRow("the fixed form") << QByteArray("Tue, 15 Dec 2026 19:30:05 GMT") << Answered;
+        QTest::newRow("first day of a month") << QByteArray("Fri, 01 Jan 2027 00:00:00 GMT")
+                                              << QDateTime(QDate(2027, 1, 1), QTime(0, 0), Qt::UTC);
+        QTest::newRow("a numeric zone") << QByteArray("Tue, 15 Dec 2026 20:30:05 +0100") << Answered;
+        QTest::newRow("an unknown month") << QByteArray("Tue, 15 Dex 2026 19:30:05 GMT") << QDateTime();
+        QTest::newRow("a 31st of November") << QByteArray("Tue, 31 Nov 2026 19:30:05 GMT") << QDateTime();
+        QTest::newRow("no date") << QByteArray("yesterday") << QDateTime();
+    }
+
     void serverClockFromTheDateHeader()
     {
+        QFETCH(QByteArray, date);
+        QFETCH(QDateTime, answered);
         TLocalHttpsServer Server;
         TCannedReply Dated{200, R"({"value":"t"})"};
-        Dated.Headers = {{"Date", "Tue, 15 Dec 2026 19:30:05 GMT"}};
+        Dated.Headers = {{"Date", date}};
         Server.SetReply(Dated);
         TRestClient Client(Server.Url(u"vrk/apimt"_s));
         QVERIFY(!Client.ServerNow().isValid());
         TServiceProxy Proxy(Client, EchoContract());
         Proxy.InvokeText(u"Login"_s, {u"u"_s, u"p"_s});
-        const QDateTime Answered(QDate(2026, 12, 15), QTime(19, 30, 5), Qt::UTC);
-        QVERIFY(Client.ServerNow() >= Answered);
-        QVERIFY(Client.ServerNow() < Answered.addSecs(5));
+        if (!answered.isValid()) {
+            QVERIFY(!Client.ServerNow().isValid());
+            return;
+        }
+        QVERIFY(Client.ServerNow() >= answered);
+        QVERIFY(Client.ServerNow() < answered.addSecs(5));
     }
 
     void tricklingServerTimesOut()
@@ -593,7 +729,8 @@ private slots:
         QStringList Names;
         for (const TServiceOperation &Each : EchoContract(false).Operations())
             Names.append(Each.Name);
-        QCOMPARE(Names, (QStringList{u"Login"_s, u"Mixed"_s, u"Query"_s, u"Upload"_s, u"Row"_s, u"Rows"_s}));
+        QCOMPARE(Names, (QStringList{u"Login"_s, u"Mixed"_s, u"Query"_s, u"Upload"_s, u"Row"_s, u"Rows"_s,
+                                     u"Count"_s}));
     }
 
     void contractOfAnotherModelIsRefused()
