@@ -87,6 +87,13 @@ QString TTestServer::CAFile() const
 
 bool TTestServer::handleRequest(const QHttpServerRequest &aRequest, QTcpSocket *aSocket)
 {
+    StopIdleClose(*aSocket);
+    // This connection was being closed when the request came: it crossed the close and is
+    // never read.
+    if (aSocket->property("closing").toBool()) {
+        aSocket->abort();
+        return true;
+    }
     Answer(TServerRequest::FromHttp(aRequest), aSocket, false);
     return true;
 }
@@ -151,8 +158,35 @@ void TTestServer::Answer(const TServerRequest &aRequest, QPointer<QTcpSocket> aS
     }
     // A client that gave up while a delayed call waited has closed its socket; the call
     // still took effect, as it would on a real server.
-    if (aSocket)
+    if (aSocket) {
         aSocket->write(reply.ToHttp());
+        StartIdleClose(*aSocket);
+    }
+}
+
+void TTestServer::StopIdleClose(QTcpSocket &aSocket)
+{
+    if (auto *timer = aSocket.findChild<QTimer *>(QStringLiteral("idleClose"), Qt::FindDirectChildrenOnly))
+        timer->stop();
+}
+
+void TTestServer::StartIdleClose(QTcpSocket &aSocket)
+{
+    const int idleMs = FIdleCloseMs;
+    if (idleMs <= 0)
+        return;
+    auto *timer = aSocket.findChild<QTimer *>(QStringLiteral("idleClose"), Qt::FindDirectChildrenOnly);
+    if (!timer) {
+        timer = new QTimer(&aSocket);
+        timer->setObjectName(QStringLiteral("idleClose"));
+        timer->setSingleShot(true);
+        QTcpSocket *socket = &aSocket;
+        connect(timer, &QTimer::timeout, socket, [this, socket] {
+            socket->setProperty("closing", true);
+            QTimer::singleShot(FCloseCrossingMs.load(), socket, [socket] { socket->abort(); });
+        });
+    }
+    timer->start(idleMs);
 }
 
 TServerReply TTestServer::Dispatch(const TServerRequest &aRequest, const TOperationRegistry::TMatch &aMatch,

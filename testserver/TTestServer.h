@@ -10,6 +10,7 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QString>
+#include <atomic>
 
 struct TServerRequest;
 class TServiceCall;
@@ -49,6 +50,16 @@ public:
     TTokenStore &Tokens() { return FTokens; }
     TTenantStore &Tenants() { return FTenants; }
 
+    // > 0: a kept-alive connection is closed once it has been idle that long after an answer,
+    // as web servers do. The close reaches the client aCrossingMs later, as across a network:
+    // a request that leaves meanwhile crosses it and is lost unread. 0 (default): kept.
+    // May be set from any thread.
+    void SetIdleCloseMs(int aMs, int aCrossingMs = 50)
+    {
+        FIdleCloseMs = aMs;
+        FCloseCrossingMs = aCrossingMs;
+    }
+
 protected:
     bool handleRequest(const QHttpServerRequest &aRequest, QTcpSocket *aSocket) override;
     void missingHandler(const QHttpServerRequest &aRequest, QTcpSocket *aSocket) override;
@@ -58,6 +69,10 @@ private:
     TServerReply Dispatch(const TServerRequest &aRequest, const TOperationRegistry::TMatch &aMatch,
                           TLoggedRequest &aLog);
     void CheckAccess(const TOperation &aOperation, TServiceCall &aCall);
+    // The idle close of a connection: stopped while a request is handled, started after
+    // its answer.
+    void StopIdleClose(QTcpSocket &aSocket);
+    void StartIdleClose(QTcpSocket &aSocket);
 
     TTestServerConfig FConfig;
     quint16 FPort = 0;
@@ -66,4 +81,6 @@ private:
     TFaultInjector FFaults;
     TTokenStore FTokens;
     TTenantStore FTenants;
+    std::atomic<int> FIdleCloseMs = 0;
+    std::atomic<int> FCloseCrossingMs = 0;
 };

@@ -75,7 +75,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption certOption(QStringLiteral("certs"),
                                         QStringLiteral("Folder with ca.pem, server.pem and server.key."),
                                         QStringLiteral("folder"), QStringLiteral(BRENMOOR_DEFAULT_CERT_DIR));
-    parser.addOptions({dataOption, portOption, seedOption, tenantOption, certOption});
+    const QCommandLineOption idleOption(
+        QStringLiteral("close-idle-ms"),
+        QStringLiteral("Close a kept-alive connection once idle that long, as web servers do (0 = never)."),
+        QStringLiteral("ms"), QStringLiteral("0"));
+    parser.addOptions({dataOption, portOption, seedOption, tenantOption, certOption, idleOption});
     parser.process(app);
 
     bool portOk = false;
@@ -98,6 +102,7 @@ int main(int argc, char *argv[])
     try {
         QDir().mkpath(config.DataFolder);
         TTestServer server(config);
+        server.SetIdleCloseMs(parser.value(idleOption).toInt());
         TServerModules::Install(server);
         if (parser.isSet(seedOption))
             TSeedRegistry::Run(parser.value(seedOption), server, parser.value(tenantOption));

@@ -9,6 +9,7 @@
 #include "platform/ui/TScriptedPrompts.h"
 #include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
+#include "testserver/TTestServer.h"
 #include "testserver/TRequestLog.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ void TClubDataStation::Begin()
         FServer.Start(u"demo"_s, u"demo"_s);
     FServer.Seed(u"demo"_s, u"demo"_s);
     FServer.Faults().ClearAll();
+    FServer.Server().SetIdleCloseMs(0);
     FServer.UseAsDeployment();
     auto prompts = std::make_unique<TScriptedPrompts>();
     FPrompts = prompts.get();

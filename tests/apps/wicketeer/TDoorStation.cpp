@@ -40,6 +40,7 @@ void TDoorStation::StartTest()
     Prompts().Clear();
     Server().Log().Clear();
     Server().Faults().ClearAll();
+    Server().Server().SetIdleCloseMs(0);
     uMainServices::ClearTerminationRequest();
 }
 
