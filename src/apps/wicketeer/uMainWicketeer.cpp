@@ -397,15 +397,26 @@ void TMainForm::ValidateTicket(int aBilletNo)
         // Kept until the ticket is read: a scan that cannot be judged now is judged when it
         // is presented again.
         FLostScan = scan;
-        ShowLostScanOutcome(*FLostScan, econo);
-        return;
+        if (ShowLostScanOutcome(*FLostScan, econo))
+            return;
+        // The server holds no entry: the scan never reached it (a kept-alive connection the
+        // server closed while it was on its way) or is not recorded yet. Sent once more, it
+        // gets its normal answer; an entry the first one makes meanwhile is refused and
+        // judged as this station's own below.
+        try {
+            code = Cohortdesk->SetEntry(aBilletNo, ini::DoorID, econo);
+        } catch (const EAnswerLost &) {
+            if (ShowLostScanOutcome(*FLostScan, econo))
+                return;
+            throw Exception(u"La réponse du serveur au billet #%1 a été perdue et le billet n'est pas entré. "
+                            u"Présentez-le de nouveau."_s.arg(aBilletNo));
+        }
     }
     // The earlier scan of this ticket lost its answer and could not be judged: the entry the
     // server refuses this one for may be that scan's own.
-    if (code == TTicketStatus::AlreadyEntered && FLostScan && FLostScan->BilletNo == aBilletNo) {
-        ShowLostScanOutcome(*FLostScan, econo);
+    if (code == TTicketStatus::AlreadyEntered && FLostScan && FLostScan->BilletNo == aBilletNo &&
+        ShowLostScanOutcome(*FLostScan, econo))
         return;
-    }
     FLostScan.reset();
     // The answer changed nothing in the loaded row: it is the one read before the scan.
     if (code > 0 || code == TTicketStatus::AlreadyEntered)
@@ -429,7 +440,7 @@ void TMainForm::ValidateTicket(int aBilletNo)
         ShowPresenceCount(*count);
 }
 
-void TMainForm::ShowLostScanOutcome(const TLostScan &aScan, bool bEconoBandwidth)
+bool TMainForm::ShowLostScanOutcome(const TLostScan &aScan, bool bEconoBandwidth)
 {
     // The server may have recorded the entry: the ticket as the server holds it now tells.
     // Its entry is the scan's when it is not the one known before and was made after the
@@ -443,13 +454,13 @@ void TMainForm::ShowLostScanOutcome(const TLostScan &aScan, bool bEconoBandwidth
     // Not entered yet, the scan stays to judge: a server that answered too late may still
     // record it, and the ticket presented again is then refused for the scan's own entry.
     if (!ownEntry && !(holder && holder->EnteredAt.isValid()))
-        throw Exception(u"La réponse du serveur au billet #%1 a été perdue et le billet n'est pas entré. "
-                        u"Présentez-le de nouveau."_s.arg(billetNo));
+        return false;
     FLostScan.reset();
     if (!bEconoBandwidth)
         ShowPresenceCount(Cohortdesk->GetNbEntry(0));
     ShowTicketDisplay(ownEntry ? TTicketStatus::AdmittedDisplay(billetNo, holder)
                                : TTicketStatus::Display(TTicketStatus::AlreadyEntered, billetNo, holder));
+    return true;
 }
 
 std::optional<TTicketHolder> TMainForm::FetchTicket(int aBilletNo)

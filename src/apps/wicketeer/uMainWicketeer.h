@@ -113,8 +113,8 @@ private:
         std::optional<TTicketHolder> Before;
     };
     // Reads the ticket and shows it admitted when its entry is the scan's, "déja entré"
-    // otherwise; raises when the server holds no entry (nothing was recorded).
-    void ShowLostScanOutcome(const TLostScan &aScan, bool bEconoBandwidth);
+    // otherwise; false, with nothing shown, when the server holds no entry.
+    bool ShowLostScanOutcome(const TLostScan &aScan, bool bEconoBandwidth);
     void ShowPresenceCount(int aCount);
     void ShowTicketDisplay(const TTicketDisplay &aDisplay);
     QScopeGuard<std::function<void()>> BeginTicketRequest();

@@ -76,8 +76,9 @@ private slots:
         QTest::addColumn<int>("entries");          // how many entries were sent
         QTest::newRow("thirteen digits") << u"1234567890123"_s << TOptionalFault() << 1;
         QTest::newRow("server error") << u"43"_s << TOptionalFault(TFault::TKind::ServerError) << 2;
+        // Read back and sent once more, the refused ticket gets its refusal.
         QTest::newRow("answer lost on a refused ticket")
-            << u"25"_s << TOptionalFault(TFault::TKind::AnswerLost) << 2;
+            << u"25"_s << TOptionalFault(TFault::TKind::AnswerLost) << 3;
     }
 
     void scanAfterAFailedScan()

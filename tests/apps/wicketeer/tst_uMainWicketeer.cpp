@@ -16,6 +16,7 @@
 #include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
+#include "testserver/TTestServer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -655,7 +656,67 @@ private slots:
         QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(59)));
     }
 
-    // The server records the scan after the station stopped waiting: first told that the
+    // The scan never reached the server (the connection broke under it): the ticket read
+    // after shows no entry, the scan goes once more by itself and the guest is admitted, with
+    // one entry and no refused one.
+    void scanThatNeverArrivedIsSentAgain()
+    {
+        OpenWindow();
+        FStation->Server().Log().Clear();
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::DropConnection, 0, 1});
+        Scan(u"52"_s);
+        QCOMPARE(FStation->Requests(u"SetEntry"_s), 2);
+        QCOMPARE(Text(u"lblWarning"_s), u"#52 validé"_s);
+        QCOMPARE(Shown(), Holder(52));
+        QCOMPARE(DoorOf(52), 1);
+        QCOMPARE(Text(u"lblNBPresence"_s), u"Nombre de personne présentes: %1"_s.arg(EnteredCount()));
+        QCOMPARE(
+            FStation
+                ->Scalar(u"SELECT COUNT(*) FROM InvalidEntry WHERE FundRaisingName = ? AND BilletNo = 52"_s,
+                         {TDemoClub::FundRaising})
+                .toInt(),
+            0);
+        QVERIFY(FStation->Prompts().Records().isEmpty());
+    }
+
+    // The server closes a kept-alive connection once it has been idle a while, as web servers
+    // do, and scans leave around that moment, some crossing the close: every scan shows its
+    // normal outcome, and every ticket is entered once.
+    void scansAroundTheServersIdleClose()
+    {
+        OpenWindow();
+        // The close reaches the station only a second later: every scan that leaves after
+        // 150 ms of silence crosses it.
+        const int idleMs = 150;
+        FStation->Server().Server().SetIdleCloseMs(idleMs, 1000);
+        FStation->Server().Log().Clear();
+        QStringList shown;
+        QStringList expected;
+        for (int i = 0; i < 60; ++i) {
+            const int ticket = 100 + i;
+            QTest::qWait(idleMs - 30 + i);
+            Scan(QString::number(ticket));
+            shown.append(Text(u"lblWarning"_s));
+            expected.append(u"#%1 validé"_s.arg(ticket));
+        }
+        FStation->Server().Server().SetIdleCloseMs(0);
+        QCOMPARE(shown, expected);
+        for (int ticket = 100; ticket < 160; ++ticket)
+            QCOMPARE(DoorOf(ticket), 1);
+        QCOMPARE(FStation
+                     ->Scalar(u"SELECT COUNT(*) FROM InvalidEntry WHERE FundRaisingName = ? AND BilletNo "
+                              u"BETWEEN 100 AND 159"_s,
+                              {TDemoClub::FundRaising})
+                     .toInt(),
+                 0);
+        QVERIFY(FStation->Prompts().Records().isEmpty());
+        // A crossed scan never reached the server: its ticket was read, then the scan sent
+        // again, and the server got each scan once.
+        QCOMPARE(FStation->Requests(u"SetEntry"_s), 60);
+        QVERIFY(FStation->Requests(u"GetFDDataset"_s) >= 20);
+    }
+
+    // The server records the scan after the station stopped waiting, twice: told that the
     // ticket is not entered, the volunteer presents it again and the guest is shown admitted.
     void scanRecordedAfterTheStationGaveUp()
     {
@@ -663,35 +724,31 @@ private slots:
         TDeploymentValues impatient = FStation->Server().Deployment();
         impatient.RequestTimeoutMs = 300;
         TDeployment::SetValues(impatient);
-        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::Delay, 1000, 1});
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::Delay, 1000, 2});
         Scan(u"58"_s);
         QCOMPARE(FailureShown(), u"La réponse du serveur au billet #58 a été perdue et le billet n'est pas "
                                  u"entré. Présentez-le de nouveau."_s);
         QTRY_COMPARE(DoorOf(58), 1);
+        QTRY_COMPARE(FStation->Requests(u"SetEntry"_s), 2);
         FStation->Server().UseAsDeployment();
 
         QTest::keyClick(Find<QLineEdit>(u"txtCodebar"_s), Qt::Key_Return);
-        QCOMPARE(FStation->Requests(u"SetEntry"_s), 2);
+        QCOMPARE(FStation->Requests(u"SetEntry"_s), 3);
         QCOMPARE(Text(u"lblWarning"_s), u"#58 validé"_s);
         QCOMPARE(Shown(), Holder(58));
         QVERIFY(FStation->Prompts().Records().isEmpty());
     }
 
-    // The server refused the scan (the ticket is not sold) and the answer was lost: nothing
-    // was entered, the volunteer is told so and shows the ticket again.
+    // The server refused the scan (the ticket is not sold) and the answer was lost: the ticket
+    // read after shows no entry, the scan goes once more and gets the server's refusal.
     void lostAnswerOfARefusedScan()
     {
         OpenWindow();
         FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::AnswerLost, 0, 1});
         Scan(u"25"_s);
-        QCOMPARE(FStation->Requests(u"SetEntry"_s), 1);
-        QCOMPARE(FailureShown(), u"La réponse du serveur au billet #25 a été perdue et le billet n'est pas "
-                                 u"entré. Présentez-le de nouveau."_s);
-        QVERIFY(FStation->Prompts().Records().isEmpty());
-        auto *field = Find<QLineEdit>(u"txtCodebar"_s);
-        QCOMPARE(field->selectedText(), u"25"_s);
-        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(FStation->Requests(u"SetEntry"_s), 2);
         QCOMPARE(Text(u"lblWarning"_s), u"Billet non vendu: #25"_s);
+        QVERIFY(FStation->Prompts().Records().isEmpty());
     }
 
     // Two stations set to the same door scan one ticket in the same second: the server admits
