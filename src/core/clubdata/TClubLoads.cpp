@@ -65,7 +65,8 @@ QList<TClubLoadDef> MakeRegistry()
         // server holds them: a block whose creation lost its answer, or that an interrupted
         // distribution made, is found there instead of being asked for again.
         Load(u"GetDistributedBlock"_s, P::TempMemTable, T::Billets,
-             u"SELECT BilletNo FROM Billets WHERE FundRaisingName = {q} AND MemberID = {n} AND BilletNo >= "
+             u"SELECT BilletNo, Vendeur FROM Billets WHERE FundRaisingName = {q} AND MemberID = {n} AND "
+             u"BilletNo >= "
              u"{n} "
              u"AND BilletNo <= {n}"_s),
         Load(u"GetSellerMoves"_s, P::TempMemTable, T::DistributionList,

@@ -200,11 +200,24 @@ void TCohortdesk::ReloadAfterLostAnswer(TClubTable aTable)
                           u" Rechargez la table pour voir ce que le serveur a reçu avant de les refaire."_s);
     }
     const TLoad reload = *load;
+    // A load closes the table first: when it fails, what the user typed comes back from this
+    // copy, rows and change log, to be seen and sent once a load has shown the server's rows.
+    TMemTable &table = Table(aTable);
+    const QByteArray typed = table.Active() ? table.SaveToBytes(TStorageFormat::Binary) : QByteArray();
+    const QString filter = table.Filter();
+    const bool filtered = table.Filtered();
     try {
         Get(reload.Operation, reload.Args, reload.bSave);
     } catch (const Exception &error) {
+        if (!typed.isEmpty()) {
+            table.LoadFromBytes(typed, TStorageFormat::Binary);
+            table.SetFilter(filter);
+            table.SetFiltered(filtered);
+        }
         FUnconfirmedTables.insert(int(aTable));
-        throw EAnswerLost(lost + u" La table n'a pas pu être relue : "_s + error.Message());
+        throw EAnswerLost(lost + u" La table n'a pas pu être relue : "_s + error.Message() +
+                          u" Vos modifications restent dans la table ; elles ne seront envoyées qu'après "
+                          u"un rechargement de la table."_s);
     }
     throw EAnswerLost(lost + u" La table a été relue du serveur : vérifiez-la avant de les refaire."_s);
 }

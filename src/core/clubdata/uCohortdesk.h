@@ -468,15 +468,24 @@ private:
     };
     struct TTicketPrices;
     // Asks the server for a seller's block. A block whose answer was lost, or that the server
-    // refuses because an earlier run made it for this seller, is found on the server instead
-    // of failing, so that a distribution run again completes.
+    // refuses because an earlier run of this step made it for this seller, is found on the
+    // server instead of failing, so that a distribution run again completes.
     TBlockMade MakeBlock(const QString &aFundRaisingName, const QString &aType, const QString &aSeller,
                          int aMemberID, int aFrom, int aQty, const TTicketPrices &aPrices);
     // Posts the log row of a block just made; a block an earlier run made keeps the row that
     // run wrote, on the server or still waiting to be sent, and the new one goes.
     void KeepMoveRow(TBlockMade aMade);
-    bool BlockOnServer(const QString &aFundRaisingName, int aMemberID, int aFrom, int aTo);
-    bool MoveLogged(const QString &aFundRaisingName, const QString &aType, int aMemberID, int aFrom, int aTo);
+    // Every ticket of aFrom..aTo is on the server, the seller's: its member id and, for a
+    // seller who is not a member, its name.
+    bool BlockOnServer(const QString &aFundRaisingName, const QString &aSeller, int aMemberID, int aFrom,
+                       int aTo);
+    // How a block found on the server came to be there: aUnlogged when no movement of the log
+    // (on the server or waiting here) covers it, EarlierAndLogged when only this very step
+    // (type and range) does; nothing when the tickets are not the seller's or another
+    // movement handed them out.
+    std::optional<TBlockMade> BlockFoundMade(const QString &aFundRaisingName, const QString &aType,
+                                             const QString &aSeller, int aMemberID, int aFrom, int aTo,
+                                             TBlockMade aUnlogged);
     // Appends a row to the distribution log, left in insert state.
     void AppendDistribution(const QString &aFundRaisingName, const QString &aType, int aMemberID,
                             const QString &aSeller, int aFrom, int aTo, const QString &aNotes);

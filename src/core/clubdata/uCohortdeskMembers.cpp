@@ -381,25 +381,53 @@ void TCohortdesk::AppendDistribution(const QString &aFundRaisingName, const QStr
         log.FieldByName(u"Notes"_s)->SetAsString(aNotes);
 }
 
-bool TCohortdesk::BlockOnServer(const QString &aFundRaisingName, int aMemberID, int aFrom, int aTo)
+bool TCohortdesk::BlockOnServer(const QString &aFundRaisingName, const QString &aSeller, int aMemberID,
+                                int aFrom, int aTo)
 {
     TMemTable block;
     TempMemTable(u"GetDistributedBlock"_s, {aFundRaisingName, aMemberID, aFrom, aTo}, block);
-    return block.RecordCount() == aTo - aFrom + 1;
+    if (block.RecordCount() != aTo - aFrom + 1)
+        return false;
+    // Sellers who are not members share one id: their tickets are told apart by the name.
+    if (aMemberID >= 0)
+        return true;
+    for (block.First(); !block.Eof(); block.Next()) {
+        if (block.FieldByName(u"Vendeur"_s)->AsString() != aSeller)
+            return false;
+    }
+    return true;
 }
 
-bool TCohortdesk::MoveLogged(const QString &aFundRaisingName, const QString &aType, int aMemberID, int aFrom,
-                             int aTo)
+std::optional<TCohortdesk::TBlockMade> TCohortdesk::BlockFoundMade(const QString &aFundRaisingName,
+                                                                   const QString &aType,
+                                                                   const QString &aSeller, int aMemberID,
+                                                                   int aFrom, int aTo, TBlockMade aUnlogged)
 {
+    if (!BlockOnServer(aFundRaisingName, aSeller, aMemberID, aFrom, aTo))
+        return std::nullopt;
+    // The seller's movements over the range, on the server and still waiting here to be sent.
     TMemTable moves;
     TempMemTable(u"GetSellerMoves"_s, {aFundRaisingName, aMemberID}, moves);
-    for (moves.First(); !moves.Eof(); moves.Next()) {
-        if (moves.FieldByName(u"Type"_s)->AsString() == aType &&
-            moves.FieldByName(u"From"_s)->AsInteger() == aFrom &&
-            moves.FieldByName(u"To"_s)->AsInteger() == aTo)
-            return true;
+    const std::unique_ptr<TMemTable> pending = FDMemTableDistributionList->Delta();
+    bool logged = false;
+    for (TMemTable *rows : {&moves, pending.get()}) {
+        for (rows->First(); !rows->Eof(); rows->Next()) {
+            if (rows->UpdateStatus() == TUpdateStatus::Deleted ||
+                rows->FieldByName(u"FundRaisingName"_s)->AsString() != aFundRaisingName ||
+                rows->FieldByName(u"MemberID"_s)->AsInteger() != aMemberID ||
+                (aMemberID < 0 && rows->FieldByName(u"Vendeur"_s)->AsString() != aSeller))
+                continue;
+            const int from = rows->FieldByName(u"From"_s)->AsInteger();
+            const int to = rows->FieldByName(u"To"_s)->AsInteger();
+            if (to < aFrom || from > aTo)
+                continue;
+            // Another movement handed these tickets out: the block is not this step's.
+            if (rows->FieldByName(u"Type"_s)->AsString() != aType || from != aFrom || to != aTo)
+                return std::nullopt;
+            logged = true;
+        }
     }
-    return false;
+    return logged ? TBlockMade::EarlierAndLogged : aUnlogged;
 }
 
 TCohortdesk::TBlockMade TCohortdesk::MakeBlock(const QString &aFundRaisingName, const QString &aType,
@@ -413,48 +441,29 @@ TCohortdesk::TBlockMade TCohortdesk::MakeBlock(const QString &aFundRaisingName, 
         return TBlockMade::Now;
     } catch (const EAnswerLost &) {
         // The server may have made it before its answer was lost.
-        if (BlockOnServer(aFundRaisingName, aMemberID, aFrom, to))
-            return TBlockMade::Now;
+        if (const auto made =
+                BlockFoundMade(aFundRaisingName, aType, aSeller, aMemberID, aFrom, to, TBlockMade::Now))
+            return *made;
         throw;
     } catch (const EServerError &) {
-        // Refused because the seller's block is there already: an earlier run made it, and
-        // its log row may or may not have followed.
-        if (!BlockOnServer(aFundRaisingName, aMemberID, aFrom, to))
-            throw;
-        return MoveLogged(aFundRaisingName, aType, aMemberID, aFrom, to) ? TBlockMade::EarlierAndLogged
-                                                                         : TBlockMade::Earlier;
+        // Refused because the tickets exist: the block counts as made only when they are this
+        // seller's and no other movement of the log handed them out, so that an earlier run of
+        // this step completes; any other block stays refused.
+        if (const auto made =
+                BlockFoundMade(aFundRaisingName, aType, aSeller, aMemberID, aFrom, to, TBlockMade::Earlier))
+            return *made;
+        throw;
     }
 }
 
 void TCohortdesk::KeepMoveRow(TBlockMade aMade)
 {
-    TMemTable &log = *FDMemTableDistributionList;
-    if (aMade == TBlockMade::Now) {
-        log.Post();
-        return;
-    }
-    // A block an earlier run made has its row on the server, or still waiting here when that
-    // run's send failed: the row is not written a second time.
-    if (aMade == TBlockMade::EarlierAndLogged) {
-        log.Cancel();
-        return;
-    }
-    const auto moveOf = [&log] {
-        QVariantList values;
-        for (const QString &field : {u"Type"_s, u"FundRaisingName"_s, u"MemberID"_s, u"From"_s, u"To"_s})
-            values.append(log.FieldByName(field)->AsVariant());
-        return values;
-    };
-    const QVariantList move = moveOf();
-    log.Post();
-    const int posted = log.RecNo();
-    for (log.First(); !log.Eof(); log.Next()) {
-        if (log.RecNo() != posted && moveOf() == move) {
-            log.SetRecNo(posted);
-            log.Delete();
-            return;
-        }
-    }
+    // A block an earlier run made and logged has its row on the server, or still waiting
+    // here when that run's send failed: the row is not written a second time.
+    if (aMade == TBlockMade::EarlierAndLogged)
+        FDMemTableDistributionList->Cancel();
+    else
+        FDMemTableDistributionList->Post();
 }
 
 int TCohortdesk::DistributionGeneral(const QString &aFundRaisingName, int aStartingNumber, int aQtyPerMember)

@@ -4,10 +4,13 @@
 // its AnswerLost fault.
 
 #include "core/clubdata/uCohortdesk.h"
+#include "core/clubserver/uZIDovaroClient.h"
 #include "core/settings/uINIOperation.h"
 #include "platform/Exception.h"
+#include "platform/ini/TDeployment.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/rest/EAnswerLost.h"
+#include "platform/rest/EServerError.h"
 #include "tests/support/TClubDataStation.h"
 #include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
@@ -16,6 +19,7 @@
 
 #include <QDateTime>
 #include <QLocale>
+#include <QTcpServer>
 #include <QTest>
 #include <functional>
 
@@ -43,11 +47,16 @@ private slots:
     void changeStoredOnceAndShown_data();
     void changeStoredOnceAndShown();
     void lostAnswerWithoutALoadToRepeat();
+    void failedReloadKeepsWhatWasTyped();
+    void changeThatNeverLeftStaysToSend();
     void lostBlockIsFoundOnTheServer_data();
     void lostBlockIsFoundOnTheServer();
     void interruptedDistributionCompletesWhenRunAgain_data();
     void interruptedDistributionCompletesWhenRunAgain();
     void addedBlockWhoseAnswerWasLost();
+    void blockOfAnotherMovementStaysRefused_data();
+    void blockOfAnotherMovementStaysRefused();
+    void nonMembersBlockCompletesWhenRunAgain();
 
 private:
     TCohortdesk &Module() { return FStation.Module(); }
@@ -200,6 +209,84 @@ void tst_CohortdeskLostAnswers::lostAnswerWithoutALoadToRepeat()
     QVERIFY(deposits.Locate(u"Notes"_s, u"Dépôt 3"_s));
 }
 
+// The answer is lost and the table cannot be read again right after: what the user typed
+// stays, rows and change log, and is not sent until a load shows what the server holds.
+void tst_CohortdeskLostAnswers::failedReloadKeepsWhatWasTyped()
+{
+    TMemTable &deposits = *Module().FDMemTableDeposit;
+    Module().GetDeposit(TDemoClub::FundRaising, false);
+    const int loaded = deposits.RecordCount();
+    for (const QString &notes : {u"Dépôt A"_s, u"Dépôt B"_s}) {
+        deposits.Append();
+        deposits.FieldByName(u"FundRaisingName"_s)->SetAsString(TDemoClub::FundRaising);
+        deposits.FieldByName(u"Notes"_s)->SetAsString(notes);
+        deposits.Post();
+    }
+    LoseNextAnswer(u"ApplyFDDatasetDelta"_s);
+    FServer.Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
+    try {
+        Module().ApplyUpdateDeposit();
+        QFAIL("an unconfirmed change was reported as done");
+    } catch (const EAnswerLost &error) {
+        QVERIFY2(error.Message().contains(u"La table n'a pas pu être relue"_s) &&
+                     error.Message().contains(u"Vos modifications restent dans la table"_s),
+                 qPrintable(error.Message()));
+    }
+    QVERIFY(deposits.Active());
+    QCOMPARE(deposits.RecordCount(), loaded + 2);
+    QCOMPARE(deposits.ChangeCount(), 2);
+    QVERIFY(deposits.Locate(u"Notes"_s, u"Dépôt A"_s));
+    QVERIFY(deposits.Locate(u"Notes"_s, u"Dépôt B"_s));
+    try {
+        Module().ApplyUpdateDeposit();
+        QFAIL("changes the server may hold were sent again");
+    } catch (const Exception &error) {
+        QVERIFY2(error.Message().contains(u"rechargez la table avant d'envoyer"_s),
+                 qPrintable(error.Message()));
+    }
+    QCOMPARE(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 1);
+
+    // The server reachable again, a load shows its rows: each deposit once, nothing to send.
+    Module().GetDeposit(TDemoClub::FundRaising, false);
+    QCOMPARE(deposits.ChangeCount(), 0);
+    QCOMPARE(deposits.RecordCount(), loaded + 2);
+    QCOMPARE(Count(u"SELECT COUNT(*) FROM Deposit WHERE Notes IN ('Dépôt A', 'Dépôt B')"_s), 2);
+}
+
+// A server that takes the connection and never goes through with TLS: the change set never
+// left, so it stays to send as it is, and goes once the server is reachable.
+void tst_CohortdeskLostAnswers::changeThatNeverLeftStaysToSend()
+{
+    TMemTable &deposits = *Module().FDMemTableDeposit;
+    Module().GetDeposit(TDemoClub::FundRaising, false);
+    deposits.Append();
+    deposits.FieldByName(u"FundRaisingName"_s)->SetAsString(TDemoClub::FundRaising);
+    deposits.FieldByName(u"Notes"_s)->SetAsString(u"Dépôt C"_s);
+    deposits.Post();
+    QTcpServer mute;
+    QVERIFY(mute.listen(QHostAddress::LocalHost, 0));
+    TDeploymentValues impatient = FServer.Deployment();
+    impatient.RequestTimeoutMs = 300;
+    TDeployment::SetValues(impatient);
+    ZIDovaro->AssignBaseURL(u"https://127.0.0.1:%1/"_s.arg(mute.serverPort()));
+    try {
+        Module().ApplyUpdateDeposit();
+        QFAIL("no error");
+    } catch (const EAnswerLost &error) {
+        QFAIL(qPrintable(u"nothing went out, yet told lost: "_s + error.Message()));
+    } catch (const ETransportError &error) {
+        QVERIFY2(error.Message().startsWith(u"Aucune réponse du serveur"_s), qPrintable(error.Message()));
+    }
+    QCOMPARE(deposits.ChangeCount(), 1);
+
+    ZIDovaro->AssignBaseURL(FServer.BaseAddress());
+    FServer.UseAsDeployment();
+    Module().ApplyUpdateDeposit();
+    QCOMPARE(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 1);
+    QCOMPARE(Count(u"SELECT COUNT(*) FROM Deposit WHERE Notes = 'Dépôt C'"_s), 1);
+    QCOMPARE(deposits.ChangeCount(), 0);
+}
+
 void tst_CohortdeskLostAnswers::PrepareDistribution()
 {
     QSqlDatabase db = Db();
@@ -322,6 +409,64 @@ void tst_CohortdeskLostAnswers::addedBlockWhoseAnswerWasLost()
     QCOMPARE(FServer.Log().Entries(u"Distrib_AddTicket"_s).size(), 1);
     QCOMPARE(Tickets(), Block(500, 501, 2));
     QCOMPARE(LogRows(), QStringList{u"Ajout 2 500-501"_s});
+}
+
+// The server refuses a block because its tickets exist, and they came another way: another
+// seller's who is not a member either, or handed out and logged by another movement. The
+// refusal stands: no log row, nothing changed on the server.
+void tst_CohortdeskLostAnswers::blockOfAnotherMovementStaysRefused_data()
+{
+    QTest::addColumn<TCall>("before");
+    QTest::addColumn<TCall>("attempt");
+    QTest::newRow("a non-member's block added for another non-member")
+        << TCall([](TCohortdesk &m) { m.AddNewDistribution(Gala, u"Alice Dion"_s, QString(), 7000, 3); })
+        << TCall([](TCohortdesk &m) { m.AddNewDistribution(Gala, u"Bob Dion"_s, QString(), 7000, 3); });
+    QTest::newRow("a block of the general distribution added again") << TCall([](TCohortdesk &m) {
+        m.DistributionGeneral(Gala, 101, 10);
+    }) << TCall([](TCohortdesk &m) { m.AddNewDistribution(Gala, u"Amélie Tremblay"_s, QString(), 101, 10); });
+    QTest::newRow("a part of it added again")
+        << TCall([](TCohortdesk &m) { m.DistributionGeneral(Gala, 101, 10); })
+        << TCall([](TCohortdesk &m) { m.AddNewDistribution(Gala, u"Amélie Tremblay"_s, QString(), 103, 2); });
+}
+
+void tst_CohortdeskLostAnswers::blockOfAnotherMovementStaysRefused()
+{
+    QFETCH(TCall, before);
+    QFETCH(TCall, attempt);
+    PrepareDistribution();
+    before(Module());
+    const QStringList tickets = Tickets();
+    const QStringList rows = LogRows();
+    FServer.Log().Clear();
+    QString message;
+    try {
+        attempt(Module());
+        QFAIL("a refused block was reported as made");
+    } catch (const EServerError &error) {
+        message = error.Message();
+    }
+    QVERIFY2(message.startsWith(u"Le serveur a refusé la demande : "_s), qPrintable(message));
+    QCOMPARE(Tickets(), tickets);
+    QCOMPARE(LogRows(), rows);
+    QCOMPARE(Module().FDMemTableDistributionList->ChangeCount(), 0);
+    QCOMPARE(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 0);
+}
+
+// A non-member's block whose log row was refused: run again, the block is the seller's, by
+// name, and its row goes once.
+void tst_CohortdeskLostAnswers::nonMembersBlockCompletesWhenRunAgain()
+{
+    PrepareDistribution();
+    FServer.Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
+    QVERIFY_THROWS_EXCEPTION(EServerError,
+                             Module().AddNewDistribution(Gala, u"Alice Dion"_s, QString(), 7000, 3));
+    QCOMPARE(Tickets(), Block(7000, 7002, -1));
+    QCOMPARE(LogRows(), QStringList());
+
+    QCOMPARE(Module().AddNewDistribution(Gala, u"Alice Dion"_s, QString(), 7000, 3), 1);
+    QCOMPARE(Tickets(), Block(7000, 7002, -1));
+    QCOMPARE(LogRows(), QStringList{u"Ajout -1 7000-7002"_s});
+    QCOMPARE(FServer.Log().Entries(u"Distrib_AddTicket"_s).size(), 2);
 }
 
 QTEST_MAIN(tst_CohortdeskLostAnswers)
