@@ -238,10 +238,13 @@ QString SettingsFileFault(const QString &aPath)
     if (!ini.SectionExists(connection))
         return QStringLiteral("Le fichier de paramètres %1 est endommagé : il n'a pas de section [%2].")
             .arg(shown, connection);
-    // Without the club server's host and the club's database the program reaches no club: a
-    // file cut short is read as damaged rather than with their defaults.
+    // Without the club's database name no club is bound: a file cut short before it is read
+    // as damaged rather than with its empty default. A missing "BaseURL" takes the default
+    // host, but one written without its value leaves no server to reach.
     for (const QString &needed : {QStringLiteral("BaseURL"), QStringLiteral("DBName")}) {
         const bool present = ini.ValueExists(connection, needed);
+        if (!present && needed == QLatin1String("BaseURL"))
+            continue;
         if (present && !ini.ReadString(connection, needed, QString()).trimmed().isEmpty())
             continue;
         return QStringLiteral("Le fichier de paramètres %1 est endommagé : la clé %2 de la section [%3] %4, "

@@ -64,9 +64,9 @@ extern int DrawnTicketNo;
 void ReadIniFile(const QString &aPath);
 // Why the settings file at aPath cannot be read as the program's settings, in French and
 // naming the file and the key: it cannot be opened, it has no "Connection" section, it lacks
-// the club server's host or the club's database name ("BaseURL", "DBName": missing or
-// empty), or a key holds a value that does not convert to its kind (any other missing key is
-// not a fault).
+// the club's database name ("DBName" missing or empty), its "BaseURL" is there without a
+// value, or a key holds a value that does not convert to its kind (any other missing key is
+// not a fault: a missing "BaseURL" reads as the default host).
 // Empty when the file can be read. ReadIniFile would read such a value as its default,
 // and a later write would store that default in place of what the user had.
 QString SettingsFileFault(const QString &aPath);

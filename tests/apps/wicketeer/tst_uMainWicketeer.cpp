@@ -791,7 +791,7 @@ private slots:
         QTest::newRow("cut after 40 bytes") << 40 << needed.arg(u"DBName"_s, u"manque"_s);
         QTest::newRow("cut in half") << -1 << needed.arg(u"DBName"_s, u"manque"_s);
         QTest::newRow("cut after the Connection section's name")
-            << 13 << needed.arg(u"BaseURL"_s, u"manque"_s);
+            << 13 << needed.arg(u"DBName"_s, u"manque"_s);
         QTest::newRow("cut before the Connection section's name ends")
             << 8 << u"il n'a pas de section [Connection]."_s;
     }
@@ -830,6 +830,23 @@ private slots:
         QCOMPARE(FStation->Server().Log().Count(), 0);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), cut);
+    }
+
+    // A settings file that names only the club's database: the club server is the
+    // deployment's default host, and the door works.
+    void settingsFileWithOnlyTheDatabaseName()
+    {
+        QFile file(FStation->SettingsPath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(u"[Connection]\nDBName=%1\n"_s.arg(FStation->Tenant()).toUtf8());
+        file.close();
+        OpenWindow();
+        QVERIFY(FWindow->Bound());
+        QVERIFY(!uMainServices::TerminationRequested());
+        QCOMPARE(ini::BaseURL, FStation->Server().Deployment().DefaultHost);
+        QVERIFY(FStation->Prompts().Records().isEmpty());
+        Scan(u"63"_s);
+        QCOMPARE(Text(u"lblWarning"_s), u"#63 validé"_s);
     }
 
     void resetConnectionEndsTheProgram()

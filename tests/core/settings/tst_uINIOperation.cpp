@@ -199,8 +199,8 @@ private slots:
     }
 
     // A file that reads as the program's settings, other keys missing or not, is not a fault;
-    // one without the club server's host or the club's database name is, and so is a stored
-    // value that does not convert to its kind, named by its key.
+    // one without the club's database name is (no club is bound), and so is a "BaseURL"
+    // without its value, or a stored value that does not convert to its kind, named by its key.
     void settingsFileFault_data()
     {
         QTest::addColumn<QByteArray>("file");
@@ -224,8 +224,10 @@ private slots:
             << QByteArray("[connection]\nbaseurl=h\nDBName=club42\nrID=-3\n[Application]\nDoorID= 2 \n"
                           "LastRefresh=14 Dec 2025\n[Aspect]\nFullscreen=2\nStyleName=\n")
             << QString();
-        QTest::newRow("only DBName") << QByteArray("[Connection]\nDBName=club42\n")
-                                     << needed(QStringLiteral("BaseURL"), QStringLiteral("manque"));
+        QTest::newRow("only DBName: the default host")
+            << QByteArray("[Connection]\nDBName=club42\n") << QString();
+        QTest::newRow("no DBName") << QByteArray("[Connection]\nBaseURL=club42.clubs.example.test\n")
+                                   << needed(QStringLiteral("DBName"), QStringLiteral("manque"));
         QTest::newRow("cut before DBName")
             << club.left(40) << needed(QStringLiteral("DBName"), QStringLiteral("manque"));
         QTest::newRow("cut inside DBName=")
