@@ -436,13 +436,15 @@ private slots:
     void requestThatNeverLeftIsNotLost_data()
     {
         QTest::addColumn<QString>("operation");
-        QTest::newRow("change") << u"Login"_s;
-        QTest::newRow("read") << u"Count"_s;
+        QTest::addColumn<QVariantList>("arguments");
+        QTest::newRow("change") << u"Login"_s << QVariantList{u"u"_s, u"p"_s};
+        QTest::newRow("read") << u"Count"_s << QVariantList{u"u"_s};
     }
 
     void requestThatNeverLeftIsNotLost()
     {
         QFETCH(QString, operation);
+        QFETCH(QVariantList, arguments);
         QTcpServer Mute;
         QVERIFY(Mute.listen(QHostAddress::LocalHost, 0));
         TRestClient Client(u"https://127.0.0.1:%1/vrk/apimt"_s.arg(Mute.serverPort()));
@@ -450,8 +452,7 @@ private slots:
         TServiceProxy Proxy(Client, EchoContract());
         QString Message;
         try {
-            Proxy.Invoke(operation,
-                         operation == u"Login"_s ? QVariantList{u"u"_s, u"p"_s} : QVariantList{u"u"_s});
+            Proxy.Invoke(operation, arguments);
             QFAIL("no error");
         } catch (const EAnswerLost &Error) {
             QFAIL(qPrintable(u"not sent, yet told lost: "_s + Error.Message()));
@@ -467,15 +468,17 @@ private slots:
     void brokenConnectionSendsOnlyReadsAgain_data()
     {
         QTest::addColumn<QString>("operation");
+        QTest::addColumn<QVariantList>("arguments");
         QTest::addColumn<int>("received");
         QTest::addColumn<bool>("answered");
-        QTest::newRow("read") << u"Count"_s << 2 << true;
-        QTest::newRow("change") << u"Login"_s << 1 << false;
+        QTest::newRow("read") << u"Count"_s << QVariantList{u"u"_s} << 2 << true;
+        QTest::newRow("change") << u"Login"_s << QVariantList{u"u"_s, u"p"_s} << 1 << false;
     }
 
     void brokenConnectionSendsOnlyReadsAgain()
     {
         QFETCH(QString, operation);
+        QFETCH(QVariantList, arguments);
         QFETCH(int, received);
         QFETCH(bool, answered);
         TLocalHttpsServer Server;
@@ -488,12 +491,10 @@ private slots:
         });
         TRestClient Client(Server.Url(u"vrk/apimt"_s));
         TServiceProxy Proxy(Client, EchoContract());
-        const QVariantList Arguments =
-            operation == u"Login"_s ? QVariantList{u"u"_s, u"p"_s} : QVariantList{u"u"_s};
         if (answered)
-            QVERIFY(!Proxy.Invoke(operation, Arguments).Value.isNull());
+            QVERIFY(!Proxy.Invoke(operation, arguments).Value.isNull());
         else
-            QVERIFY_THROWS_EXCEPTION(EAnswerLost, Proxy.Invoke(operation, Arguments));
+            QVERIFY_THROWS_EXCEPTION(EAnswerLost, Proxy.Invoke(operation, arguments));
         QCOMPARE(Server.Requests().size(), received);
     }
 
