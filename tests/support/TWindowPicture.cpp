@@ -65,9 +65,19 @@ QStringList TWindowPicture::CutCaptions(const QWidget &aWindow)
         QString text = label->text();
         while (text.endsWith(u'_'))
             text.chop(1);
-        if (label->isVisibleTo(&aWindow) && !label->wordWrap())
-            check(*label, text,
-                  label->contentsRect().width() - 2 * label->margin() - qMax(0, label->indent()));
+        if (!label->isVisibleTo(&aWindow))
+            continue;
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                          -label->margin());
+        if (!label->wordWrap()) {
+            check(*label, text, room.width() - qMax(0, label->indent()));
+            continue;
+        }
+        // A text that wraps at its words must fit the label's height too.
+        const QRect needed = label->fontMetrics().boundingRect(
+            QRect(QPoint(0, 0), QSize(room.width(), 1 << 20)), Qt::TextWordWrap, text);
+        if (!text.isEmpty() && (needed.width() > room.width() || needed.height() > room.height()))
+            cut.append(u"%1: %2"_s.arg(label->objectName(), text));
     }
     for (const QAbstractButton *button : aWindow.findChildren<QAbstractButton *>()) {
         if (!button->isVisibleTo(&aWindow))

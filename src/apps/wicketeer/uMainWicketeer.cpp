@@ -220,8 +220,7 @@ void TMainForm::showEvent(QShowEvent *aEvent)
     if (aEvent->spontaneous() || FShown || !FBound)
         return;
     FShown = true;
-    RunGuarded([this] { FormShow(); });
-    TakeBackKeyboard();
+    RunHandled([this] { FormShow(); });
 }
 
 bool TMainForm::eventFilter(QObject *aWatched, QEvent *aEvent)
@@ -234,8 +233,7 @@ bool TMainForm::eventFilter(QObject *aWatched, QEvent *aEvent)
         if (scanKey == TCodebarInput::TScanKey::EndsNothing)
             return true;
         if (scanKey == TCodebarInput::TScanKey::EndsScan) {
-            RunGuarded([this] { txtCodebarKeyDown(); });
-            TakeBackKeyboard();
+            RunHandled([this] { txtCodebarKeyDown(); });
             return true;
         }
         // The failed scan's selection may have gone with a click or a dialog: a new
@@ -246,7 +244,7 @@ bool TMainForm::eventFilter(QObject *aWatched, QEvent *aEvent)
     } else if (aEvent->type() == QEvent::KeyRelease &&
                (aWatched == FUi->txtNomComplet || aWatched == FUi->txtCompagnie || aWatched == FUi->txtTel ||
                 aWatched == FUi->txtVendeur)) {
-        RunGuarded([this] { txtNomCompletKeyUp(); });
+        RunGuarded([this] { txtNomCompletKeyUp(); }, [this](const QString &aText) { Tell(aText); });
     } else if (aWatched == FUi->imgBigLogo && aEvent->type() == QEvent::Resize) {
         ShowBigLogo();
     } else if (aEvent->type() == QEvent::Resize || aEvent->type() == QEvent::FontChange) {
@@ -344,15 +342,15 @@ bool TMainForm::RunScan(const std::function<void()> &aScan)
         aScan();
         return true;
     } catch (...) {
-        // Told on the status line, in red, on a cleared display; never in a box, which would
-        // take the next scan's digits and its Enter, so that ticket would be neither sent nor
-        // refused.
-        TTicketDisplay failed;
-        failed.Warning = ErrorText(std::current_exception());
-        failed.Failed = true;
-        ShowTicketDisplay(failed);
+        ShowFailure(ErrorText(std::current_exception()));
         return false;
     }
+}
+
+void TMainForm::RunHandled(const std::function<void()> &aHandler)
+{
+    RunGuarded(aHandler, [this](const QString &aText) { Tell(aText); });
+    TakeBackKeyboard();
 }
 
 void TMainForm::TakeBackKeyboard()
@@ -360,6 +358,24 @@ void TMainForm::TakeBackKeyboard()
     // The next scan must reach the code field; manual mode, where it is hidden, keeps its own
     // field.
     ::TakeBackKeyboard(*this, FUi->txtCodebar);
+}
+
+void TMainForm::Tell(const QString &aText)
+{
+    // Never in a box, which would take the next scan's digits and its Enter, so that ticket
+    // would be neither sent nor refused. Manual mode hides the status line with the display.
+    if (FUi->Panel1->isHidden())
+        Prompts().ShowNotice(aText, this);
+    else
+        ShowFailure(aText);
+}
+
+void TMainForm::ShowFailure(const QString &aReason)
+{
+    TTicketDisplay failed;
+    failed.Warning = aReason;
+    failed.Failed = true;
+    ShowTicketDisplay(failed);
 }
 
 // A scan or an erase clears the ticket display and keeps the code field disabled behind
@@ -660,7 +676,7 @@ void TMainForm::grdBilletDblClick()
     if (row < 0)
         return;
     if (FTicketGrid->IsEntered(row)) {
-        Prompts().ShowMessage(u"Ce client est déja entré !"_s);
+        Tell(u"Ce client est déja entré !"_s);
         return;
     }
     const int billetNo =
@@ -722,8 +738,8 @@ void TMainForm::cmdSaleTicketClick()
 
 void TMainForm::mnuResetAllEntryClick()
 {
-    const uMainServices::TOperatorRights rights =
-        uMainServices::CheckOperatorRights(u"Mise a zéro des entrées"_s);
+    const uMainServices::TOperatorRights rights = uMainServices::CheckOperatorRights(
+        u"Mise a zéro des entrées"_s, [this](const QString &aText) { Tell(aText); });
     if (rights == uMainServices::TOperatorRights::Invalid)
         return;
     if (rights == uMainServices::TOperatorRights::Allowed) {

@@ -7,6 +7,8 @@
 #include "TDrawStation.h"
 
 #include "apps/rafflescope/uMainRafflescope.h"
+#include "platform/ui/TNoticeBox.h"
+#include "tests/support/TQtDialogs.h"
 #include "tests/support/TWindowPicture.h"
 #include "testserver/TDemoClub.h"
 
@@ -37,10 +39,26 @@ private slots:
             if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
                 QTRY_VERIFY(window.frameGeometry().top() < window.geometry().top());
             auto *codeBar = window.findChild<QLineEdit *>(u"txtCodeBar"_s);
-            QTest::keyClicks(codeBar, u"287"_s);
-            QTest::keyClick(codeBar, Qt::Key_Return);
+            QTest::qWait(300); // a second placement
+            // A number that is not sold: the refusal's notice shows its whole text inside its
+            // frame, and goes with the next number.
+            {
+                const TQtDialogs dialogs;
+                QTest::keyClicks(codeBar, u"999"_s);
+                QTest::keyClick(codeBar, Qt::Key_Return);
+                QVERIFY(TNoticeBox::Shown(window) != nullptr);
+                QTest::qWait(200); // the screen's last paint
+                const QString target =
+                    TWindowPicture::Target(u"rafflescope-laptop.png"_s).replace(u".png"_s, u"-refusal.png"_s);
+                QVERIFY2(TWindowPicture::Take(window).save(target), qPrintable(target));
+                QStringList cut = TWindowPicture::NotWhole(window) + TWindowPicture::CutCaptions(window);
+                QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+                QTest::keyClicks(codeBar, u"287"_s);
+                QTest::keyClick(codeBar, Qt::Key_Return);
+                QVERIFY(TNoticeBox::Shown(window) == nullptr);
+            }
             QCOMPARE(window.findChild<QLabel *>(u"lblTicketNumber1"_s)->text(), u"0287"_s);
-            QTest::qWait(300); // a second placement, and the screen's last paint
+            QTest::qWait(300); // the screen's last paint
 
             const QRect available = window.screen()->availableGeometry();
             QVERIFY(available.contains(window.geometry()));
