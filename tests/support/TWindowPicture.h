@@ -37,6 +37,10 @@ public:
     // line of underscores may be cut.
     static QStringList CutCaptions(const QWidget &aWindow);
 
+    // The visible tables below aWindow that do not show every column whole in their rows'
+    // room, or that show a scroll bar across, each as its object name and what is cut.
+    static QStringList CutColumns(const QWidget &aWindow);
+
     // The visible controls below aWindow that are not whole on its screen: cut by a control
     // they lie in, by the window's edge or by the edge of the screen's available area, each
     // as its object name (or its class without one) and where it lies on the screen.

@@ -34,6 +34,7 @@
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QtMath>
 
 using namespace Qt::StringLiterals;
 namespace ini = uINIOperation;
@@ -247,6 +248,9 @@ bool TMainForm::eventFilter(QObject *aWatched, QEvent *aEvent)
         RunGuarded([this] { txtNomCompletKeyUp(); }, [this](const QString &aText) { Tell(aText); });
     } else if (aWatched == FUi->imgBigLogo && aEvent->type() == QEvent::Resize) {
         ShowBigLogo();
+    } else if (aWatched == FUi->grdBillet->viewport() && aEvent->type() == QEvent::Resize) {
+        // A new scale of the window, or the scroll bar come or gone.
+        ApplyGridColumns();
     } else if (aEvent->type() == QEvent::Resize || aEvent->type() == QEvent::FontChange) {
         if (auto *caption = qobject_cast<QLabel *>(aWatched);
             caption != nullptr && CaptionLines().contains(caption))
@@ -540,6 +544,7 @@ void TMainForm::BindTickets()
     // Every load gives the grid the columns of the answer: the grid's own are laid out again.
     connect(FTicketGrid, &QAbstractItemModel::modelReset, this, [this] { ApplyGridColumns(); });
     connect(FTicketGrid, &QAbstractItemModel::layoutChanged, this, [this] { ApplyGridColumns(); });
+    grid->viewport()->installEventFilter(this);
     // The selected row is the ticket table's current row, as the erase remembers it.
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [](const QModelIndex &aCurrent) {
@@ -556,13 +561,22 @@ void TMainForm::ApplyGridColumns()
     for (int column = 0; column < FTicketGrid->columnCount(); ++column)
         header->setSectionHidden(column, true);
     const QList<TTicketGridModel::TColumn> &columns = TTicketGridModel::Columns();
+    // The design's widths scale with the window, as the rest of its content does. The grid's
+    // scroll bar keeps its size, so where the scaled columns would not fit beside it they are
+    // narrowed to the room left: every column shows whole, with no scroll bar across.
+    int designed = 0;
+    for (int position = 0; position < columns.size(); ++position)
+        designed += FTicketGrid->SourceColumn(position) < 0 ? 0 : columns.at(position).Width;
+    const int room = FUi->grdBillet->viewport()->width() - int(columns.size());
+    const qreal scale =
+        designed > 0 ? qMin(FUi->ScaledLayout1->ScaleX(), qreal(qMax(0, room)) / designed) : 1.0;
     for (int position = 0; position < columns.size(); ++position) {
         const int column = FTicketGrid->SourceColumn(position);
         if (column < 0)
             continue;
         header->setSectionHidden(column, false);
         header->moveSection(header->visualIndex(column), position);
-        header->resizeSection(column, columns.at(position).Width);
+        header->resizeSection(column, qMax(1, qFloor(columns.at(position).Width * scale)));
     }
 }
 

@@ -1,9 +1,10 @@
 // The door window on a laptop's screen of 1366 x 768, smaller than the window's design: its
 // first size fits the screen's available area with the design's proportions, its title bar
 // stays on the screen, and every control is whole on the picture of the screen, after a
-// scan refused in red and in manual mode with the grid's scroll bar. Offscreen with the other tests, and,
-// where Xvfb and the window manager are installed, on an X screen under that window manager
-// (the picture goes to BRENMOOR_SCREENSHOT, else into the build folder).
+// scan refused in red and in manual mode with the grid's scroll bar, where every column of
+// the grid shows whole with no scroll bar across. Offscreen with the other tests, and, where
+// Xvfb and the window manager are installed, on an X screen under that window manager (the
+// picture goes to BRENMOOR_SCREENSHOT, else into the build folder).
 #include "TDoorWindowTests.h"
 
 #include "apps/wicketeer/uMainWicketeer.h"
@@ -50,7 +51,7 @@ private:
                  qPrintable(u"%1x%2"_s.arg(FWindow->width()).arg(FWindow->height())));
         QStringList cut = TWindowPicture::NotWhole(*FWindow);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
-        cut = TWindowPicture::CutCaptions(*FWindow);
+        cut = TWindowPicture::CutCaptions(*FWindow) + TWindowPicture::CutColumns(*FWindow);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
