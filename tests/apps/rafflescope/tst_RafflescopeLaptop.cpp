@@ -6,17 +6,21 @@
 // BRENMOOR_SCREENSHOT, else into the build folder).
 #include "TDrawStation.h"
 
+#include "apps/rafflescope/uAlmostRandomSettings.h"
 #include "apps/rafflescope/uMainRafflescope.h"
 #include "platform/ui/TNoticeBox.h"
 #include "tests/support/TQtDialogs.h"
+#include "tests/support/TWindowFrame.h"
 #include "tests/support/TWindowPicture.h"
 #include "testserver/TDemoClub.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -88,6 +92,45 @@ private slots:
                                             {u"lblClubName"_s, TWindowPicture::GhostWhite, 400}};
             const QStringList failing = TWindowPicture::Failing(picture, window, checks);
             QVERIFY2(failing.isEmpty(), qPrintable(failing.join(u'\n')));
+        }
+        station.FreeProgramObjects();
+    }
+
+    // The restriction dialog: a tool window's border, a fixed size, and its caption whole on
+    // its title bar.
+    void restrictionDialogOnALaptopScreen()
+    {
+        TDrawStation station;
+        station.WriteSettings(TDemoClub::FundRaising);
+        station.CreateProgramObjects();
+        {
+            TfrmTirage window;
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QStringList faults{u"the dialog did not open"_s};
+            QStringList types;
+            QTimer::singleShot(0, this, [&] {
+                if (frmAlmostRandomDraw == nullptr)
+                    return;
+                TfrmAlmostRandomDraw &dialog = *frmAlmostRandomDraw;
+                if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
+                    QTRY_VERIFY(dialog.frameGeometry().top() < dialog.geometry().top());
+                const TWindowFrame frame(dialog);
+                faults = frame.NotAFixedDialog();
+                if (!dialog.windowFlags().testFlag(Qt::Tool))
+                    faults.append(u"not a tool window"_s);
+                types = frame.Atoms("_NET_WM_WINDOW_TYPE");
+                if (TWindowFrame::OnXScreen()) {
+                    const QString target = TWindowPicture::Target(u"rafflescope-laptop.png"_s)
+                                               .replace(u".png"_s, u"-restrictions-title.png"_s);
+                    frame.TitleBar().save(target);
+                }
+                dialog.close();
+            });
+            window.findChild<QAction *>(u"mnuAlmostRandomSettings"_s)->trigger();
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+            if (TWindowFrame::OnXScreen())
+                QCOMPARE(types.value(0), u"_NET_WM_WINDOW_TYPE_UTILITY"_s);
         }
         station.FreeProgramObjects();
     }

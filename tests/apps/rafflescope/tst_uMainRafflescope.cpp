@@ -908,7 +908,7 @@ void TestMainRafflescope::restrictionDialogEditsTheFlags()
     });
     Trigger(u"mnuAlmostRandomSettings"_s);
     QCOMPARE(caption, u"Tirage pseudo aléatoire"_s);
-    QCOMPARE(size, QSize(238, 287));
+    QCOMPARE(size, QSize(280, 287));
     QVERIFY(tool);
     QCOMPARE(shown, (TDrawRestrictions{true, false, false, false}));
     QCOMPARE(CurrentDrawRestrictions(), (TDrawRestrictions{false, true, false, true}));

@@ -8,8 +8,11 @@
 #include "TDoorWindowTests.h"
 
 #include "apps/wicketeer/uMainWicketeer.h"
+#include "apps/wicketeer/uSaleTicket.h"
+#include "tests/support/TWindowFrame.h"
 #include "tests/support/TWindowPicture.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -18,6 +21,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -98,6 +102,37 @@ private slots:
                                         {u"lblTicketNumber1"_s, red, 300}};
         const QStringList failing = TWindowPicture::Failing(picture, *FWindow, checks);
         QVERIFY2(failing.isEmpty(), qPrintable(failing.join(u'\n')));
+    }
+
+    // The sale dialog: a fixed border with its system menu and close box only, kept above the
+    // other windows, its caption whole on its title bar.
+    void saleDialogOnALaptopScreen()
+    {
+        OpenWindow();
+        QStringList faults{u"the dialog did not open"_s};
+        QStringList above;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<TfrmSaleTicket *>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
+                QTRY_VERIFY(dialog->frameGeometry().top() < dialog->geometry().top());
+            const TWindowFrame frame(*dialog);
+            faults = frame.NotAFixedDialog();
+            if (!dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                faults.append(u"not kept above the other windows"_s);
+            above = frame.Atoms("_NET_WM_STATE");
+            if (TWindowFrame::OnXScreen()) {
+                const QString target = TWindowPicture::Target(u"wicketeer-laptop.png"_s)
+                                           .replace(u".png"_s, u"-sale-title.png"_s);
+                frame.TitleBar().save(target);
+            }
+            dialog->reject();
+        });
+        QTest::mouseClick(FWindow->findChild<QWidget *>(u"cmdSaleTicket"_s), Qt::LeftButton);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
+            QVERIFY2(above.contains(u"_NET_WM_STATE_ABOVE"_s), qPrintable(above.join(u' ')));
     }
 
     void manualModeOnALaptopScreen()
