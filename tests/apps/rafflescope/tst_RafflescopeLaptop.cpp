@@ -53,7 +53,7 @@ private slots:
                 QVERIFY(TNoticeBox::Shown(window) != nullptr);
                 QTest::qWait(200); // the screen's last paint
                 const QString target =
-                    TWindowPicture::Target(u"rafflescope-laptop.png"_s).replace(u".png"_s, u"-refusal.png"_s);
+                    QStringLiteral(BRENMOOR_BINARY_DIR) + u"/rafflescope-laptop-refusal.png"_s;
                 QVERIFY2(TWindowPicture::Take(window).save(target), qPrintable(target));
                 QStringList cut = TWindowPicture::NotWhole(window) + TWindowPicture::CutCaptions(window);
                 QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
@@ -121,8 +121,8 @@ private slots:
                     faults.append(u"not a tool window"_s);
                 types = frame.Atoms("_NET_WM_WINDOW_TYPE");
                 if (TWindowFrame::OnXScreen()) {
-                    const QString target = TWindowPicture::Target(u"rafflescope-laptop.png"_s)
-                                               .replace(u".png"_s, u"-restrictions-title.png"_s);
+                    const QString target =
+                        QStringLiteral(BRENMOOR_BINARY_DIR) + u"/rafflescope-restrictions-title.png"_s;
                     frame.TitleBar().save(target);
                 }
                 dialog.close();

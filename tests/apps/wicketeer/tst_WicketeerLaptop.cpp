@@ -123,8 +123,7 @@ private slots:
                 faults.append(u"not kept above the other windows"_s);
             above = frame.Atoms("_NET_WM_STATE");
             if (TWindowFrame::OnXScreen()) {
-                const QString target = TWindowPicture::Target(u"wicketeer-laptop.png"_s)
-                                           .replace(u".png"_s, u"-sale-title.png"_s);
+                const QString target = QStringLiteral(BRENMOOR_BINARY_DIR) + u"/wicketeer-sale-title.png"_s;
                 frame.TitleBar().save(target);
             }
             dialog->reject();
