@@ -12,7 +12,6 @@
 #include "tests/support/TQtDialogs.h"
 #include "tests/support/TWindowFrame.h"
 #include "tests/support/TWindowPicture.h"
-#include "testserver/TDemoClub.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -21,6 +20,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -28,20 +28,29 @@ class TestRafflescopeLaptop : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768)); }
-
-    void winnerOnALaptopScreen()
+    // The draw window of a station bound to the demo club, shown and framed by its window
+    // manager where there is one, for aSteps.
+    static void WithWindow(const std::function<void(TfrmTirage &)> &aSteps)
     {
         TDrawStation station;
-        station.WriteSettings(TDemoClub::FundRaising);
-        station.CreateProgramObjects();
+        station.StartTest();
         {
             TfrmTirage window;
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
                 QTRY_VERIFY(window.frameGeometry().top() < window.geometry().top());
+            aSteps(window);
+        }
+        station.FreeProgramObjects();
+    }
+
+private slots:
+    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768)); }
+
+    void winnerOnALaptopScreen()
+    {
+        WithWindow([](TfrmTirage &window) {
             auto *codeBar = window.findChild<QLineEdit *>(u"txtCodeBar"_s);
             QTest::qWait(300); // a second placement
             // A number that is not sold: the refusal's notice shows its whole text inside its
@@ -92,21 +101,14 @@ private slots:
                                             {u"lblClubName"_s, TWindowPicture::GhostWhite, 400}};
             const QStringList failing = TWindowPicture::Failing(picture, window, checks);
             QVERIFY2(failing.isEmpty(), qPrintable(failing.join(u'\n')));
-        }
-        station.FreeProgramObjects();
+        });
     }
 
     // The restriction dialog: a tool window's border, a fixed size, and its caption whole on
     // its title bar.
     void restrictionDialogOnALaptopScreen()
     {
-        TDrawStation station;
-        station.WriteSettings(TDemoClub::FundRaising);
-        station.CreateProgramObjects();
-        {
-            TfrmTirage window;
-            window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+        WithWindow([this](TfrmTirage &window) {
             QStringList faults{u"the dialog did not open"_s};
             QStringList types;
             QTimer::singleShot(0, this, [&] {
@@ -131,8 +133,7 @@ private slots:
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
             if (TWindowFrame::OnXScreen())
                 QCOMPARE(types.value(0), u"_NET_WM_WINDOW_TYPE_UTILITY"_s);
-        }
-        station.FreeProgramObjects();
+        });
     }
 };
 
