@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
 #include <memory>
 #include <xcb/xcb.h>
 
