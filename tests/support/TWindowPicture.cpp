@@ -2,12 +2,15 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTableView>
 #include <QWidget>
 
 using namespace Qt::StringLiterals;
@@ -65,9 +68,19 @@ QStringList TWindowPicture::CutCaptions(const QWidget &aWindow)
         QString text = label->text();
         while (text.endsWith(u'_'))
             text.chop(1);
-        if (label->isVisibleTo(&aWindow) && !label->wordWrap())
-            check(*label, text,
-                  label->contentsRect().width() - 2 * label->margin() - qMax(0, label->indent()));
+        if (!label->isVisibleTo(&aWindow))
+            continue;
+        const QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
+                                                          -label->margin());
+        if (!label->wordWrap()) {
+            check(*label, text, room.width() - qMax(0, label->indent()));
+            continue;
+        }
+        // A text that wraps at its words must fit the label's height too.
+        const QRect needed = label->fontMetrics().boundingRect(
+            QRect(QPoint(0, 0), QSize(room.width(), 1 << 20)), Qt::TextWordWrap, text);
+        if (!text.isEmpty() && (needed.width() > room.width() || needed.height() > room.height()))
+            cut.append(u"%1: %2"_s.arg(label->objectName(), text));
     }
     for (const QAbstractButton *button : aWindow.findChildren<QAbstractButton *>()) {
         if (!button->isVisibleTo(&aWindow))
@@ -83,6 +96,30 @@ QStringList TWindowPicture::CutCaptions(const QWidget &aWindow)
         const int room = button->style()->subElementRect(contents, &option, button).width();
         const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
         check(*button, button->text(), room - icon);
+    }
+    return cut;
+}
+
+QStringList TWindowPicture::CutColumns(const QWidget &aWindow)
+{
+    QStringList cut;
+    for (const QTableView *table : aWindow.findChildren<QTableView *>()) {
+        if (!table->isVisibleTo(&aWindow))
+            continue;
+        if (table->horizontalScrollBar()->isVisible())
+            cut.append(u"%1: scroll bar across"_s.arg(table->objectName()));
+        const QHeaderView *header = table->horizontalHeader();
+        for (int column = 0; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            const int left = header->sectionViewportPosition(column);
+            if (left < 0 || left + header->sectionSize(column) > table->viewport()->width())
+                cut.append(u"%1: column %2 at %3, %4 wide, of %5"_s.arg(table->objectName())
+                               .arg(table->model()->headerData(column, Qt::Horizontal).toString())
+                               .arg(left)
+                               .arg(header->sectionSize(column))
+                               .arg(table->viewport()->width()));
+        }
     }
     return cut;
 }

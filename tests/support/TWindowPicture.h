@@ -32,9 +32,14 @@ public:
                                const QList<TPixelCheck> &aChecks);
 
     // The visible labels, buttons and check boxes below aWindow whose caption is wider than
-    // the room their control gives it, each as its object name and caption. Labels that
-    // wrap their words are left out, and a caption's ruled line of underscores may be cut.
+    // the room their control gives it, or, for a label that wraps its words, whose wrapped
+    // text is higher than the label, each as its object name and caption. A caption's ruled
+    // line of underscores may be cut.
     static QStringList CutCaptions(const QWidget &aWindow);
+
+    // The visible tables below aWindow that do not show every column whole in their rows'
+    // room, or that show a scroll bar across, each as its object name and what is cut.
+    static QStringList CutColumns(const QWidget &aWindow);
 
     // The visible controls below aWindow that are not whole on its screen: cut by a control
     // they lie in, by the window's edge or by the edge of the screen's available area, each

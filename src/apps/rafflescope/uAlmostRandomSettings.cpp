@@ -10,10 +10,16 @@
 TfrmAlmostRandomDraw *frmAlmostRandomDraw = nullptr;
 
 TfrmAlmostRandomDraw::TfrmAlmostRandomDraw(QWidget *aOwner)
-    : QDialog(aOwner, Qt::Tool)
+    // A tool window's border: a title and its close box, no minimise or maximise buttons, and a
+    // size of its own that the operator does not change.
+    : QDialog(aOwner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
     , FUi(std::make_unique<Ui::TfrmAlmostRandomDraw>())
 {
     FUi->setupUi(this);
+    // Wide enough for a desktop window manager's title bar, with its icon and buttons, to
+    // show the caption whole.
+    setFixedSize(280, 287);
     FUi->butCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     connect(FUi->butCancel, &QPushButton::clicked, this, Guarded([this] { butCancelClick(); }));
     frmAlmostRandomDraw = this;

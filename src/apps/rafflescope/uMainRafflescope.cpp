@@ -194,8 +194,7 @@ void TfrmTirage::showEvent(QShowEvent *aEvent)
     if (aEvent->spontaneous() || FShown || !FBound)
         return;
     FShown = true;
-    RunGuarded([this] { FormShow(); });
-    TakeBackKeyboard();
+    RunHandled([this] { FormShow(); });
 }
 
 void TfrmTirage::FormShow()
@@ -212,7 +211,7 @@ void TfrmTirage::FormShow()
 void TfrmTirage::closeEvent(QCloseEvent *aEvent)
 {
     // Winners that could not be sent keep the window open, still waiting.
-    if (!RunGuarded([this] { FormCloseQuery(); })) {
+    if (!RunGuarded([this] { FormCloseQuery(); }, [this](const QString &aText) { Tell(aText); })) {
         aEvent->ignore();
         return;
     }
@@ -232,13 +231,11 @@ bool TfrmTirage::eventFilter(QObject *aWatched, QEvent *aEvent)
             const auto *keyEvent = static_cast<QKeyEvent *>(aEvent);
             const int key = TDrawCodeField::KeyCode(keyEvent->key(), keyEvent->text());
             if (key != 0) {
-                RunGuarded([this, key] { txtCodeBarKeyDown(key); });
-                TakeBackKeyboard();
+                RunHandled([this, key] { txtCodeBarKeyDown(key); });
                 return true;
             }
         } else if (aEvent->type() == QEvent::MouseButtonDblClick) {
-            RunGuarded([this] { txtCodeBarDblClick(); });
-            TakeBackKeyboard();
+            RunHandled([this] { txtCodeBarDblClick(); });
             return true;
         }
     } else if (aWatched == FUi->ScaledLayout1 && aEvent->type() == QEvent::Resize) {
@@ -247,9 +244,9 @@ bool TfrmTirage::eventFilter(QObject *aWatched, QEvent *aEvent)
             FitLabel(*label);
     } else if (aEvent->type() == QEvent::MouseButtonDblClick) {
         if (aWatched == FUi->lblC)
-            RunGuarded([this] { lblCDblClick(); });
+            RunHandled([this] { lblCDblClick(); });
         else if (aWatched == FUi->lblT)
-            RunGuarded([this] { lblTDblClick(); });
+            RunHandled([this] { lblTDblClick(); });
     }
     return QWidget::eventFilter(aWatched, aEvent);
 }
@@ -452,12 +449,17 @@ void TfrmTirage::RefuseTicket(const QString &aReason)
     QLineEdit *codeBar = FUi->txtCodeBar;
     const QString typed = codeBar->text();
     // The field is emptied as after a recorded winner, so the next scan is never glued to the
-    // refused number; the message names it, in a box that takes no key, so the next scan
-    // still reaches the field.
+    // refused number; the message names it.
     codeBar->clear();
     ShowCurrentWinner();
-    Prompts().ShowNotice(aReason.arg(typed), this);
+    Tell(aReason.arg(typed));
     codeBar->setFocus();
+}
+
+void TfrmTirage::RunHandled(const std::function<void()> &aHandler)
+{
+    RunGuarded(aHandler, [this](const QString &aText) { Tell(aText); });
+    TakeBackKeyboard();
 }
 
 void TfrmTirage::TakeBackKeyboard()
@@ -466,13 +468,20 @@ void TfrmTirage::TakeBackKeyboard()
     ::TakeBackKeyboard(*this, FUi->txtCodeBar);
 }
 
+void TfrmTirage::Tell(const QString &aText)
+{
+    // The notice takes no key and goes with the next number, so it never covers the winner
+    // shown after it.
+    Prompts().ShowNotice(aText, this);
+}
+
 void TfrmTirage::txtCodeBarDblClick()
 {
     TMemTable &prizes = *Cohortdesk->FDMemTableDrawLotsPrizes;
     if (!TPrizeTable::HasCurrentPrize(prizes))
         return;
     if (TPrizeTable::CurrentWinner(prizes)) {
-        Prompts().ShowMessage(u"Ce tirage a déjà un gagnant !"_s);
+        Tell(u"Ce tirage a déjà un gagnant !"_s);
         return;
     }
     const int position = prizes.RecNo();
@@ -480,7 +489,7 @@ void TfrmTirage::txtCodeBarDblClick()
     const std::optional<int> drawn = TRandomDraw::Draw(*Cohortdesk->FDMemTableBillets, filter, FRandom);
     prizes.SetRecNo(position);
     if (!drawn) {
-        Prompts().ShowMessage(u"La sélection ne donne aucun billet"_s);
+        Tell(u"La sélection ne donne aucun billet"_s);
         return;
     }
     ini::DrawnTicketNo = *drawn;
@@ -513,7 +522,8 @@ void TfrmTirage::mnuResetCurWinnerClick()
 
 void TfrmTirage::mnuResetAllWinnerClick()
 {
-    const uMainServices::TOperatorRights rights = uMainServices::CheckOperatorRights(ResetWinnersCaption);
+    const uMainServices::TOperatorRights rights = uMainServices::CheckOperatorRights(
+        ResetWinnersCaption, [this](const QString &aText) { Tell(aText); });
     if (rights == uMainServices::TOperatorRights::Invalid)
         return;
     if (rights == uMainServices::TOperatorRights::Allowed) {

@@ -73,13 +73,21 @@ private:
     void ShowCurrentWinner();
     // Refuses the number in the code field as a winner, aReason naming it ("%1").
     void RefuseTicket(const QString &aReason);
-    // An event handler of the window: guarded, and the keyboard taken back afterwards.
+    // An event handler of the window: guarded, its error told inside the window, and the
+    // keyboard taken back afterwards.
     template <typename THandler> auto Handled(THandler aHandler)
     {
-        return GuardedThen(std::move(aHandler), [this] { TakeBackKeyboard(); });
+        return GuardedThen(
+            std::move(aHandler), [this] { TakeBackKeyboard(); },
+            [this](const QString &aText) { Tell(aText); });
     }
+    // Runs a handler of the window's own events as Handled does.
+    void RunHandled(const std::function<void()> &aHandler);
     // Puts the keyboard back in the code field of the active window.
     void TakeBackKeyboard();
+    // An error or a message of a handler, told in a notice inside the window, where no box
+    // takes the next number.
+    void Tell(const QString &aText);
     void SendWinners();
     void SetPending(bool bPending);
 

@@ -34,6 +34,7 @@
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QtMath>
 
 using namespace Qt::StringLiterals;
 namespace ini = uINIOperation;
@@ -220,8 +221,7 @@ void TMainForm::showEvent(QShowEvent *aEvent)
     if (aEvent->spontaneous() || FShown || !FBound)
         return;
     FShown = true;
-    RunGuarded([this] { FormShow(); });
-    TakeBackKeyboard();
+    RunHandled([this] { FormShow(); });
 }
 
 bool TMainForm::eventFilter(QObject *aWatched, QEvent *aEvent)
@@ -234,8 +234,7 @@ bool TMainForm::eventFilter(QObject *aWatched, QEvent *aEvent)
         if (scanKey == TCodebarInput::TScanKey::EndsNothing)
             return true;
         if (scanKey == TCodebarInput::TScanKey::EndsScan) {
-            RunGuarded([this] { txtCodebarKeyDown(); });
-            TakeBackKeyboard();
+            RunHandled([this] { txtCodebarKeyDown(); });
             return true;
         }
         // The failed scan's selection may have gone with a click or a dialog: a new
@@ -246,9 +245,12 @@ bool TMainForm::eventFilter(QObject *aWatched, QEvent *aEvent)
     } else if (aEvent->type() == QEvent::KeyRelease &&
                (aWatched == FUi->txtNomComplet || aWatched == FUi->txtCompagnie || aWatched == FUi->txtTel ||
                 aWatched == FUi->txtVendeur)) {
-        RunGuarded([this] { txtNomCompletKeyUp(); });
+        RunGuarded([this] { txtNomCompletKeyUp(); }, [this](const QString &aText) { Tell(aText); });
     } else if (aWatched == FUi->imgBigLogo && aEvent->type() == QEvent::Resize) {
         ShowBigLogo();
+    } else if (aWatched == FUi->grdBillet->viewport() && aEvent->type() == QEvent::Resize) {
+        // A new scale of the window, or the scroll bar come or gone.
+        ApplyGridColumns();
     } else if (aEvent->type() == QEvent::Resize || aEvent->type() == QEvent::FontChange) {
         if (auto *caption = qobject_cast<QLabel *>(aWatched);
             caption != nullptr && CaptionLines().contains(caption))
@@ -344,15 +346,15 @@ bool TMainForm::RunScan(const std::function<void()> &aScan)
         aScan();
         return true;
     } catch (...) {
-        // Told on the status line, in red, on a cleared display; never in a box, which would
-        // take the next scan's digits and its Enter, so that ticket would be neither sent nor
-        // refused.
-        TTicketDisplay failed;
-        failed.Warning = ErrorText(std::current_exception());
-        failed.Failed = true;
-        ShowTicketDisplay(failed);
+        ShowFailure(ErrorText(std::current_exception()));
         return false;
     }
+}
+
+void TMainForm::RunHandled(const std::function<void()> &aHandler)
+{
+    RunGuarded(aHandler, [this](const QString &aText) { Tell(aText); });
+    TakeBackKeyboard();
 }
 
 void TMainForm::TakeBackKeyboard()
@@ -360,6 +362,24 @@ void TMainForm::TakeBackKeyboard()
     // The next scan must reach the code field; manual mode, where it is hidden, keeps its own
     // field.
     ::TakeBackKeyboard(*this, FUi->txtCodebar);
+}
+
+void TMainForm::Tell(const QString &aText)
+{
+    // Never in a box, which would take the next scan's digits and its Enter, so that ticket
+    // would be neither sent nor refused. Manual mode hides the status line with the display.
+    if (FUi->Panel1->isHidden())
+        Prompts().ShowNotice(aText, this);
+    else
+        ShowFailure(aText);
+}
+
+void TMainForm::ShowFailure(const QString &aReason)
+{
+    TTicketDisplay failed;
+    failed.Warning = aReason;
+    failed.Failed = true;
+    ShowTicketDisplay(failed);
 }
 
 // A scan or an erase clears the ticket display and keeps the code field disabled behind
@@ -535,6 +555,7 @@ void TMainForm::BindTickets()
     // Every load gives the grid the columns of the answer: the grid's own are laid out again.
     connect(FTicketGrid, &QAbstractItemModel::modelReset, this, [this] { ApplyGridColumns(); });
     connect(FTicketGrid, &QAbstractItemModel::layoutChanged, this, [this] { ApplyGridColumns(); });
+    grid->viewport()->installEventFilter(this);
     // The selected row is the ticket table's current row, as the erase remembers it.
     connect(grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [](const QModelIndex &aCurrent) {
@@ -551,13 +572,22 @@ void TMainForm::ApplyGridColumns()
     for (int column = 0; column < FTicketGrid->columnCount(); ++column)
         header->setSectionHidden(column, true);
     const QList<TTicketGridModel::TColumn> &columns = TTicketGridModel::Columns();
+    // The design's widths scale with the window, as the rest of its content does. The grid's
+    // scroll bar keeps its size, so where the scaled columns would not fit beside it they are
+    // narrowed to the room left: every column shows whole, with no scroll bar across.
+    int designed = 0;
+    for (int position = 0; position < columns.size(); ++position)
+        designed += FTicketGrid->SourceColumn(position) < 0 ? 0 : columns.at(position).Width;
+    const int room = FUi->grdBillet->viewport()->width() - int(columns.size());
+    const qreal scale =
+        designed > 0 ? qMin(FUi->ScaledLayout1->ScaleX(), qreal(qMax(0, room)) / designed) : 1.0;
     for (int position = 0; position < columns.size(); ++position) {
         const int column = FTicketGrid->SourceColumn(position);
         if (column < 0)
             continue;
         header->setSectionHidden(column, false);
         header->moveSection(header->visualIndex(column), position);
-        header->resizeSection(column, columns.at(position).Width);
+        header->resizeSection(column, qMax(1, qFloor(columns.at(position).Width * scale)));
     }
 }
 
@@ -671,7 +701,7 @@ void TMainForm::grdBilletDblClick()
     if (row < 0)
         return;
     if (FTicketGrid->IsEntered(row)) {
-        Prompts().ShowMessage(u"Ce client est déja entré !"_s);
+        Tell(u"Ce client est déja entré !"_s);
         return;
     }
     const int billetNo =
@@ -733,8 +763,8 @@ void TMainForm::cmdSaleTicketClick()
 
 void TMainForm::mnuResetAllEntryClick()
 {
-    const uMainServices::TOperatorRights rights =
-        uMainServices::CheckOperatorRights(u"Mise a zéro des entrées"_s);
+    const uMainServices::TOperatorRights rights = uMainServices::CheckOperatorRights(
+        u"Mise a zéro des entrées"_s, [this](const QString &aText) { Tell(aText); });
     if (rights == uMainServices::TOperatorRights::Invalid)
         return;
     if (rights == uMainServices::TOperatorRights::Allowed) {

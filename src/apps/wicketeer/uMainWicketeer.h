@@ -55,13 +55,23 @@ private:
     void FitCaptionLine(QLabel &aCaption);
     void ShowBigLogo();
 
-    // An event handler of the window: guarded, and the keyboard taken back afterwards.
+    // An event handler of the window: guarded, its error told inside the window, and the
+    // keyboard taken back afterwards.
     template <typename THandler> auto Handled(THandler aHandler)
     {
-        return GuardedThen(std::move(aHandler), [this] { TakeBackKeyboard(); });
+        return GuardedThen(
+            std::move(aHandler), [this] { TakeBackKeyboard(); },
+            [this](const QString &aText) { Tell(aText); });
     }
+    // Runs a handler of the window's own events as Handled does.
+    void RunHandled(const std::function<void()> &aHandler);
     // Puts the keyboard back in the code field (automatic mode) of the active window.
     void TakeBackKeyboard();
+    // An error or a message of a handler, told inside the window, where no box takes the
+    // next scan: on the status line while the ticket display shows, else in a notice.
+    void Tell(const QString &aText);
+    // aReason on the status line, in red, on a cleared display.
+    void ShowFailure(const QString &aReason);
 
     void sbutRefreshClick();
     void txtCodebarKeyDown();

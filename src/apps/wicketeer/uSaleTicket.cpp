@@ -114,7 +114,8 @@ void TfrmSaleTicket::cmdOkClick()
     FUi->txtCompagnie->setText(entries.Compagnie);
     FUi->txtCouriel->setText(entries.Couriel);
     if (!verdict.Passed) {
-        Prompts().ShowMessage(verdict.Message);
+        // Inside the dialog, where the number scanned next still reaches its field.
+        Prompts().ShowNotice(verdict.Message, this);
         if (QWidget *target = FocusTarget(verdict.Focus))
             target->setFocus();
         return;

@@ -120,21 +120,28 @@ TOperatorAnswer SplitOperatorAnswer(const QString &aText)
     return {aText.left(slash), aText.mid(slash + 1)};
 }
 
-TOperatorRights CheckOperatorRights(const QString &aCaption)
+TOperatorRights CheckOperatorRights(const QString &aCaption,
+                                    const std::function<void(const QString &)> &aTell)
 {
     const QString answer = Prompts().InputBox(
         aCaption, u"Entrez votre Nom d'usager et mot de passe [Nom Prenom/mot de passe] :"_s, QString(),
         true);
     const TOperatorAnswer split = SplitOperatorAnswer(answer);
     const int level = ZIDovaro->ValidUserServerMethod(split.Name, TZIDovaro::GetMD5fromStr(split.Password));
+    const auto tell = [&aTell](const QString &aText) {
+        if (aTell)
+            aTell(aText);
+        else
+            Prompts().ShowMessage(aText);
+    };
     if (level < 0) {
-        Prompts().ShowMessage(u"Usager/mot de passe, non valide !"_s);
+        tell(u"Usager/mot de passe, non valide !"_s);
         return TOperatorRights::Invalid;
     }
     if (level > 3) {
-        Prompts().ShowMessage(u"Vous n'avez pas les droits pour effectuer cette "
-                              u"opération, demandez a votre "
-                              u"gestionnaire de levée de fond."_s);
+        tell(u"Vous n'avez pas les droits pour effectuer cette "
+             u"opération, demandez a votre "
+             u"gestionnaire de levée de fond."_s);
         return TOperatorRights::Refused;
     }
     return TOperatorRights::Allowed;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class QLabel;
 class QWidget;
@@ -45,9 +46,11 @@ bool BindWithClubChooser(QWidget *aMainWindow, const QString &aQuestion);
 QString GetExeFileVersion();
 
 // The check guarding the reset commands: asks for "Nom Prenom/mot de passe" in a masked
-// box, asks the club server for the user's rights level and shows why when it is not
-// allowed. A server error is not caught.
-TOperatorRights CheckOperatorRights(const QString &aCaption);
+// box, asks the club server for the user's rights level and tells why when it is not
+// allowed: through aTell when given (the event windows tell it inside themselves), else in
+// a message box. A server error is not caught.
+TOperatorRights CheckOperatorRights(const QString &aCaption,
+                                    const std::function<void(const QString &)> &aTell = {});
 TOperatorAnswer SplitOperatorAnswer(const QString &aText);
 
 // Reset Connection: deletes the settings file and the given files of the data folder,

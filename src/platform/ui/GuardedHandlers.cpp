@@ -30,11 +30,17 @@ QString ErrorText(const std::exception_ptr &aError)
 
 bool RunGuarded(const std::function<void()> &aHandler)
 {
+    return RunGuarded(aHandler, [](const QString &aText) { Prompts().ShowError(aText); });
+}
+
+bool RunGuarded(const std::function<void()> &aHandler, const TErrorDisplay &aShowError)
+{
     try {
         aHandler();
         return true;
     } catch (...) {
-        return ShowError(std::current_exception());
+        aShowError(ErrorText(std::current_exception()));
+        return false;
     }
 }
 

@@ -14,8 +14,14 @@ inline constexpr int CreationErrorExitCode = 217;
 // The text the error display shows for an error (Exception's message, what() otherwise).
 QString ErrorText(const std::exception_ptr &aError);
 
+// Where the error that ended a handler is shown, given its text.
+using TErrorDisplay = std::function<void(const QString &aText)>;
+
 // Runs an event handler; returns false when it ended with an error, which has been shown.
 bool RunGuarded(const std::function<void()> &aHandler);
+// The same, the error shown by aShowError instead: the event windows show it inside
+// themselves, where no box takes the keys typed next.
+bool RunGuarded(const std::function<void()> &aHandler, const TErrorDisplay &aShowError);
 
 // Wraps a handler for QObject::connect:
 //   connect(button, &QPushButton::clicked, this, Guarded([this] { cmdValidateClick(); }));
@@ -38,6 +44,18 @@ template <typename THandler, typename TAfter> auto GuardedThen(THandler aHandler
         auto &&...aArgs) requires std::invocable<const THandler &, decltype(aArgs)...>
     {
         RunGuarded([&] { handler(aArgs...); });
+        after();
+    };
+}
+
+// GuardedThen whose error is shown by aShowError (RunGuarded above).
+template <typename THandler, typename TAfter>
+auto GuardedThen(THandler aHandler, TAfter aAfter, TErrorDisplay aShowError)
+{
+    return [handler = std::move(aHandler), after = std::move(aAfter), show = std::move(aShowError)](
+        auto &&...aArgs) requires std::invocable<const THandler &, decltype(aArgs)...>
+    {
+        RunGuarded([&] { handler(aArgs...); }, show);
         after();
     };
 }

@@ -15,8 +15,9 @@ public:
 
     // A plain message with an OK button.
     virtual void ShowMessage(const QString &aText) = 0;
-    // A plain message shown inside aWindow, for the scan roads: it never takes the keyboard
-    // and waits for nobody, so the next scan still reaches the window's code field.
+    // A plain message shown inside aWindow, for the event windows' errors and messages: it
+    // never takes the keyboard and waits for nobody, so the next scan still reaches the
+    // window's code field, and it goes with the next key or click in the window.
     virtual void ShowNotice(const QString &aText, QWidget *aWindow) = 0;
     // The application's error display: an error that ended an operation.
     virtual void ShowError(const QString &aText) = 0;

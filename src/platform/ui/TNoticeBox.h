@@ -6,8 +6,10 @@ class QLabel;
 
 // A message shown inside a window instead of over it. It never takes the keyboard: what a
 // scanner types while it shows still reaches the window's focused field, and nothing waits
-// for it to be closed. A window holds one at a time; a new message replaces the one shown,
-// and its OK button, clicked with the mouse, hides it.
+// for it to be closed. A window holds one at a time; a new message replaces the one shown.
+// It goes as soon as the operator goes on: a key typed in the window (the next number, or
+// Escape) or a click in it, on its OK button too, so it never covers what the window shows
+// next. Its text is wrapped to the window and shown whole at any window size.
 class TNoticeBox : public QFrame
 {
     Q_OBJECT
@@ -22,10 +24,14 @@ public:
 
 protected:
     bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
+    void showEvent(QShowEvent *aEvent) override;
+    void hideEvent(QHideEvent *aEvent) override;
 
 private:
     explicit TNoticeBox(QWidget &aWindow);
     void Centre();
+    // The box's height for aWidth with the text's font at its current size.
+    int HeightFor(int aWidth) const;
 
     QLabel *FText = nullptr;
 };

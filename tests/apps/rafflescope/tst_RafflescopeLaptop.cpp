@@ -6,15 +6,21 @@
 // BRENMOOR_SCREENSHOT, else into the build folder).
 #include "TDrawStation.h"
 
+#include "apps/rafflescope/uAlmostRandomSettings.h"
 #include "apps/rafflescope/uMainRafflescope.h"
+#include "platform/ui/TNoticeBox.h"
+#include "tests/support/TQtDialogs.h"
+#include "tests/support/TWindowFrame.h"
 #include "tests/support/TWindowPicture.h"
-#include "testserver/TDemoClub.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
@@ -22,25 +28,50 @@ class TestRafflescopeLaptop : public QObject
 {
     Q_OBJECT
 
-private slots:
-    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768)); }
-
-    void winnerOnALaptopScreen()
+    // The draw window of a station bound to the demo club, shown and framed by its window
+    // manager where there is one, for aSteps.
+    static void WithWindow(const std::function<void(TfrmTirage &)> &aSteps)
     {
         TDrawStation station;
-        station.WriteSettings(TDemoClub::FundRaising);
-        station.CreateProgramObjects();
+        station.StartTest();
         {
             TfrmTirage window;
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
             if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
                 QTRY_VERIFY(window.frameGeometry().top() < window.geometry().top());
+            aSteps(window);
+        }
+        station.FreeProgramObjects();
+    }
+
+private slots:
+    void initTestCase() { QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768)); }
+
+    void winnerOnALaptopScreen()
+    {
+        WithWindow([](TfrmTirage &window) {
             auto *codeBar = window.findChild<QLineEdit *>(u"txtCodeBar"_s);
-            QTest::keyClicks(codeBar, u"287"_s);
-            QTest::keyClick(codeBar, Qt::Key_Return);
+            QTest::qWait(300); // a second placement
+            // A number that is not sold: the refusal's notice shows its whole text inside its
+            // frame, and goes with the next number.
+            {
+                const TQtDialogs dialogs;
+                QTest::keyClicks(codeBar, u"999"_s);
+                QTest::keyClick(codeBar, Qt::Key_Return);
+                QVERIFY(TNoticeBox::Shown(window) != nullptr);
+                QTest::qWait(200); // the screen's last paint
+                const QString target =
+                    QStringLiteral(BRENMOOR_BINARY_DIR) + u"/rafflescope-laptop-refusal.png"_s;
+                QVERIFY2(TWindowPicture::Take(window).save(target), qPrintable(target));
+                QStringList cut = TWindowPicture::NotWhole(window) + TWindowPicture::CutCaptions(window);
+                QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
+                QTest::keyClicks(codeBar, u"287"_s);
+                QTest::keyClick(codeBar, Qt::Key_Return);
+                QVERIFY(TNoticeBox::Shown(window) == nullptr);
+            }
             QCOMPARE(window.findChild<QLabel *>(u"lblTicketNumber1"_s)->text(), u"0287"_s);
-            QTest::qWait(300); // a second placement, and the screen's last paint
+            QTest::qWait(300); // the screen's last paint
 
             const QRect available = window.screen()->availableGeometry();
             QVERIFY(available.contains(window.geometry()));
@@ -70,8 +101,39 @@ private slots:
                                             {u"lblClubName"_s, TWindowPicture::GhostWhite, 400}};
             const QStringList failing = TWindowPicture::Failing(picture, window, checks);
             QVERIFY2(failing.isEmpty(), qPrintable(failing.join(u'\n')));
-        }
-        station.FreeProgramObjects();
+        });
+    }
+
+    // The restriction dialog: a tool window's border, a fixed size, and its caption whole on
+    // its title bar.
+    void restrictionDialogOnALaptopScreen()
+    {
+        WithWindow([this](TfrmTirage &window) {
+            QStringList faults{u"the dialog did not open"_s};
+            QStringList types;
+            QTimer::singleShot(0, this, [&] {
+                if (frmAlmostRandomDraw == nullptr)
+                    return;
+                TfrmAlmostRandomDraw &dialog = *frmAlmostRandomDraw;
+                if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
+                    QTRY_VERIFY(dialog.frameGeometry().top() < dialog.geometry().top());
+                const TWindowFrame frame(dialog);
+                faults = frame.NotAFixedDialog();
+                if (!dialog.windowFlags().testFlag(Qt::Tool))
+                    faults.append(u"not a tool window"_s);
+                types = frame.Atoms("_NET_WM_WINDOW_TYPE");
+                if (TWindowFrame::OnXScreen()) {
+                    const QString target =
+                        QStringLiteral(BRENMOOR_BINARY_DIR) + u"/rafflescope-restrictions-title.png"_s;
+                    frame.TitleBar().save(target);
+                }
+                dialog.close();
+            });
+            window.findChild<QAction *>(u"mnuAlmostRandomSettings"_s)->trigger();
+            QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+            if (TWindowFrame::OnXScreen())
+                QCOMPARE(types.value(0), u"_NET_WM_WINDOW_TYPE_UTILITY"_s);
+        });
     }
 };
 

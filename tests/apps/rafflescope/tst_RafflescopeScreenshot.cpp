@@ -1,9 +1,10 @@
-// The draw window with a winner shown, as a picture for the README. On an X screen (Xvfb,
-// the xcb platform) the picture is taken from the screen, elsewhere the window renders
-// itself. It is written to BRENMOOR_SCREENSHOT, else into the build folder, and a few of
-// its pixels are checked: the green presence bar, the red ticket number and blue holder on
-// the white winner panel, the yellow prize line, the ghost-white club name on the dark
-// stage and the club's logo.
+// The draw window with a winner shown, as a picture for the README, on the demo's own data.
+// On an X screen (Xvfb, the xcb platform) the picture is taken from the screen, elsewhere the
+// window renders itself. It is written to BRENMOOR_SCREENSHOT, else into the build folder,
+// and a few of its pixels are checked: the green presence bar, the red ticket number and
+// blue holder on the white winner panel, the yellow prize line and the ghost-white club name
+// on the dark stage; with a club logo, an edition and a prize description added, those too
+// (the build folder).
 // A winner with long names is pictured too (BRENMOOR_SCREENSHOT_LONG_NAMES, else the build
 // folder), at the design size and at the sizes of two screens the window fills: every
 // holder line is drawn whole, inside the panel and clear of the presence bar.
@@ -161,23 +162,38 @@ private slots:
         });
     }
 
+    // The README's picture shows the draw on the demo's own data, as the demo opens it; the
+    // club's logo, an edition and a prize description, which the demo has none of, are
+    // pictured beside it (the build folder).
+    void windowWithAWinner_data()
+    {
+        QTest::addColumn<bool>("dressed");
+        QTest::newRow("the demo's own data") << false;
+        QTest::newRow("a logo, an edition and a prize description added") << true;
+    }
+
     void windowWithAWinner()
     {
-        const auto arrange = [](TDrawStation &aStation) {
+        QFETCH(bool, dressed);
+        const auto arrange = [dressed](TDrawStation &aStation) {
+            if (!dressed)
+                return;
             aStation.Exec(u"UPDATE ClubInfos SET ClubLogo = ?"_s, {Emblem()});
             aStation.Exec(u"UPDATE FundraisingList SET Notes = ? WHERE FundRaisingName = ?"_s,
                           {u"Édition 2025"_s, TDemoClub::FundRaising});
             aStation.Exec(u"UPDATE DrawLotsPrizes SET Notes = ? WHERE PrizeNo = 2"_s,
                           {u"Produits régionaux"_s});
         };
-        RunWithWinner287(2, arrange, [](TfrmTirage &window) {
+        RunWithWinner287(2, arrange, [dressed](TfrmTirage &window) {
             QCOMPARE(window.findChild<QLabel *>(u"lblTicketNumber1"_s)->text(), u"0287"_s);
             QVERIFY(window.PendingWinners());
             QTest::qWait(200); // the screen shows the last paint
 
             const QImage picture = TWindowPicture::Take(window);
             QVERIFY(!picture.isNull());
-            const QString target = TWindowPicture::Target(u"rafflescope.png"_s);
+            const QString target = dressed
+                                       ? QStringLiteral(BRENMOOR_BINARY_DIR) + u"/rafflescope-dressed.png"_s
+                                       : TWindowPicture::Target(u"rafflescope.png"_s);
             QVERIFY2(picture.save(target), qPrintable(target));
 
             const auto green = [](const QColor &c) {
@@ -193,20 +209,19 @@ private slots:
             const auto teal = [](const QColor &c) {
                 return c.red() < 40 && qAbs(c.green() - 128) < 30 && qAbs(c.blue() - 128) < 30;
             };
-            const QList<TPixelCheck> checks{{u"Rectangle1_Presence"_s, green, 7000},
-                                            {u"lblTicketNumber1"_s, red, 600},
-                                            {u"lblTicketName"_s, Blue, 400},
-                                            {u"Panel1"_s, white, 150000},
-                                            {u"lblTirage"_s, yellow, 300},
-                                            {u"lblClubName"_s, ghostWhite, 600},
-                                            {u"lblClubName"_s, dark, 30000},
-                                            {u"lblTitle"_s, ghostWhite, 300},
-                                            {u"imgLogo"_s, teal, 8000}};
-            for (const TPixelCheck &check : checks) {
-                const int matching = TWindowPicture::Matching(picture, window, check);
-                QVERIFY2(matching >= check.AtLeast,
-                         qPrintable(check.Control + u" "_s + QString::number(matching)));
-            }
+            QList<TPixelCheck> checks{
+                {u"Rectangle1_Presence"_s, green, 7000}, {u"lblTicketNumber1"_s, red, 600},
+                {u"lblTicketName"_s, Blue, 400},         {u"Panel1"_s, white, 150000},
+                {u"lblTirage"_s, yellow, 300},           {u"lblClubName"_s, ghostWhite, 600},
+                {u"lblClubName"_s, dark, 30000},         {u"lblTitle"_s, ghostWhite, 300}};
+            if (dressed)
+                checks += {{u"imgLogo"_s, teal, 8000},
+                           {u"lblEdition"_s, ghostWhite, 300},
+                           {u"lblDes"_s, ghostWhite, 150}};
+            else
+                QVERIFY(window.findChild<QLabel *>(u"lblEdition"_s)->text().isEmpty());
+            const QStringList failing = TWindowPicture::Failing(picture, window, checks);
+            QVERIFY2(failing.isEmpty(), qPrintable(failing.join(u'\n')));
         });
     }
 };

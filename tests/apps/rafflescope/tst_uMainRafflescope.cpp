@@ -73,7 +73,8 @@ private:
     TMemTable &Billets() const { return *Cohortdesk->FDMemTableBillets; }
     int Requests(const QString &aOperation) const { return FStation->Requests(aOperation); }
     QStringList Messages() const { return FStation->Prompts().Texts(TPromptKind::Message); }
-    QStringList Errors() const { return FStation->Prompts().Texts(TPromptKind::Error); }
+    // The window's messages and errors, told in its notice.
+    QStringList Notices() const { return FStation->Prompts().Texts(TPromptKind::Notice); }
     QVariant LocalWinner() const { return Prizes().FieldByName(u"WinnerBilletID"_s)->AsVariant(); }
 
     void OpenWindow()
@@ -481,7 +482,7 @@ void TestMainRafflescope::noPassingTicket()
     Key(Qt::Key_Left);
     SetDrawRestrictions({true, true, false, false});
     Draw();
-    QCOMPARE(Messages(), QStringList{NoTicket});
+    QCOMPARE(Notices(), QStringList{NoTicket});
     QVERIFY(!Billets().Filtered());
     QCOMPARE(Billets().RecordCount(), 270);
     QCOMPARE(Text(u"lblNo"_s), u"3"_s);
@@ -512,7 +513,7 @@ void TestMainRafflescope::prizeWithAWinnerRefusesTheDraw()
         return 0;
     });
     Draw();
-    QCOMPARE(Messages(), QStringList{AlreadyWon});
+    QCOMPARE(Notices(), QStringList{AlreadyWon});
     QVERIFY(!asked);
     QCOMPARE(LocalWinner(), QVariant(winner));
     QVERIFY(!ApplyShown());
@@ -524,7 +525,7 @@ void TestMainRafflescope::prizeWithAWinnerRefusesTheDraw()
     QVERIFY(asked);
     const QVariant first = LocalWinner();
     Draw();
-    QCOMPARE(Messages(), QStringList{AlreadyWon});
+    QCOMPARE(Notices(), QStringList{AlreadyWon});
     QCOMPARE(LocalWinner(), first);
 }
 
@@ -585,7 +586,7 @@ void TestMainRafflescope::failedSendOnCloseKeepsTheWindowOpen()
     FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
     FStation->Prompts().QueueYesNo(true);
     QVERIFY(!FWindow->close());
-    QCOMPARE(Errors().size(), 1);
+    QCOMPARE(Notices().size(), 1);
     QVERIFY(FWindow->isVisible());
     QVERIFY(ApplyShown());
     QVERIFY(FStation->Winner(1).isNull());
@@ -604,7 +605,7 @@ void TestMainRafflescope::winnerWhoseAnswerWasLost()
     FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::AnswerLost, 0, 1});
     QTest::mouseClick(Find<QToolButton>(u"sbutApplyToServer"_s), Qt::LeftButton);
     QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 1);
-    const QStringList errors = Errors();
+    const QStringList errors = Notices();
     QCOMPARE(errors.size(), 1);
     QVERIFY2(errors.first().contains(u"ont peut-être été enregistrées"_s), qPrintable(errors.first()));
     QCOMPARE(FStation->Winner(1), QVariant(42));
@@ -612,7 +613,7 @@ void TestMainRafflescope::winnerWhoseAnswerWasLost()
     QCOMPARE(LocalWinner(), QVariant(42));
 
     QTest::mouseClick(Find<QToolButton>(u"sbutApplyToServer"_s), Qt::LeftButton);
-    QCOMPARE(Errors().size(), 1);
+    QCOMPARE(Notices().size(), 1);
     QVERIFY(!ApplyShown());
     QCOMPARE(FStation->Winner(1), QVariant(42));
     QCOMPARE(FStation->Scalar(u"SELECT COUNT(*) FROM DrawLotsPrizes WHERE WinnerBilletID = 42"_s).toInt(), 1);
@@ -637,8 +638,8 @@ void TestMainRafflescope::winnerSentAfterAServerRestart()
         FStation->Server().Stop();
         Type(u"42"_s);
         Apply();
-        QCOMPARE(Errors(), QStringList{FStation->Unreachable(
-                               u"vrk/apimt/ziDovaroService/ApplyFDDatasetDelta/DRAWLOTSPRIZES"_s)});
+        QCOMPARE(Notices(), QStringList{FStation->Unreachable(
+                                u"vrk/apimt/ziDovaroService/ApplyFDDatasetDelta/DRAWLOTSPRIZES"_s)});
         QVERIFY(FWindow->isVisible());
         QVERIFY(ApplyShown());
         QCOMPARE(LocalWinner(), QVariant(42));
@@ -782,7 +783,8 @@ void TestMainRafflescope::eraseAllWinners()
     QCOMPARE(asked.Kind, TPromptKind::Input);
     QCOMPARE(asked.Caption, u"Mise a zéro des gagnants"_s);
     QVERIFY(asked.Masked);
-    QCOMPARE(Messages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(Notices(), message.isEmpty() ? QStringList() : QStringList{message});
+    QVERIFY(Messages().isEmpty());
     QCOMPARE(Requests(u"ExecuteQry"_s), erased ? 1 : 0);
     if (erased)
         QCOMPARE(
@@ -867,7 +869,7 @@ void TestMainRafflescope::failedSendOnResetConnectionDeletesNothing()
     FStation->Prompts().QueueYesNo(true);
     Trigger(u"mnuResetConnection"_s);
 
-    QCOMPARE(Errors().size(), 1);
+    QCOMPARE(Notices().size(), 1);
     QVERIFY(Messages().isEmpty());
     QVERIFY(!uMainServices::TerminationRequested());
     QVERIFY(QFile::exists(FStation->SettingsPath()));
@@ -906,7 +908,7 @@ void TestMainRafflescope::restrictionDialogEditsTheFlags()
     });
     Trigger(u"mnuAlmostRandomSettings"_s);
     QCOMPARE(caption, u"Tirage pseudo aléatoire"_s);
-    QCOMPARE(size, QSize(238, 287));
+    QCOMPARE(size, QSize(280, 287));
     QVERIFY(tool);
     QCOMPARE(shown, (TDrawRestrictions{true, false, false, false}));
     QCOMPARE(CurrentDrawRestrictions(), (TDrawRestrictions{false, true, false, true}));
@@ -959,14 +961,14 @@ void TestMainRafflescope::failedReloadEndsTheBusyDisplay()
     OpenWindow();
     FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
     QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
-    QCOMPARE(Errors().size(), 1);
+    QCOMPARE(Notices().size(), 1);
     QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
     const auto *effect =
         qobject_cast<QGraphicsOpacityEffect *>(Find<QWidget>(u"ScaledLayout1"_s)->graphicsEffect());
     QVERIFY(effect == nullptr || qFuzzyCompare(effect->opacity(), 1.0));
     // Without tickets a typed number is unknown, and the keys still work.
     Type(u"42"_s);
-    QCOMPARE(FStation->Prompts().Texts(TPromptKind::Notice), QStringList{UnknownTicket.arg(u"42"_s)});
+    QCOMPARE(Notices().last(), UnknownTicket.arg(u"42"_s));
     QVERIFY(!ApplyShown());
     QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
 }

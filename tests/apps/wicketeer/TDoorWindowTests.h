@@ -3,9 +3,15 @@
 #include "TDoorStation.h"
 
 #include <QObject>
+#include <QString>
 #include <memory>
 
+class QWidget;
 class TMainForm;
+
+// What the door window's status line tells in red, the way a failed scan or command is told:
+// its text when it is drawn in red, else nothing.
+QString FailureShown(const QWidget &aWindow);
 
 // A test case of the door window against a door station: one station for the case; before
 // each test the demo club seeded again and a fresh data folder; after it the window and the

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -101,6 +102,33 @@ private slots:
         QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->text(), QString());
     }
 
+    // With the server stopped, the reload and the switch to manual mode fail and say so on the
+    // status line: no box waits for a click, and 177 typed at once is processed as a scan,
+    // refused in its turn for the stopped server.
+    void scanAfterCommandsFailedWithTheServerStopped()
+    {
+        const TQtDialogs dialogs;
+        OpenWindow();
+        FStation->Server().Stop();
+        const auto restart = qScopeGuard([this] { FStation->Server().Restart(); });
+        const QString reloadFailed =
+            FStation->Unreachable(u"vrk/apimt/ziDovaroService/GetCurrentFundRaising"_s);
+        TKeyboard keyboard;
+        GiveCommand(*FWindow, u"sbutRefresh"_s);
+        QCOMPARE(FailureShown(*FWindow), reloadFailed);
+        GiveCommand(*FWindow, u"cmdManuel"_s);
+        QCOMPARE(FailureShown(*FWindow), reloadFailed);
+        QVERIFY(!Find<QWidget>(u"Panel1"_s)->isHidden());
+
+        keyboard.Type(u"177\r"_s);
+        QVERIFY(keyboard.Typed());
+        QCOMPARE(keyboard.BoxesSeen(), 0);
+        QCOMPARE(keyboard.Lost(), QString());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(FailureShown(*FWindow), FStation->Unreachable(u"vrk/apimt/ziDovaroService/SetEntry"_s));
+        QCOMPARE(Find<QLineEdit>(u"txtCodebar"_s)->selectedText(), u"177"_s);
+    }
+
     // The box that shows a scan without its input mask takes no key: the next scan, typed
     // while it shows, is admitted, and the box shows that scan's number.
     void inputMaskBoxTakesNoKey()
@@ -167,12 +195,11 @@ private slots:
         const TOptionalFault none;
         const TOptionalFault failing(TFault::TKind::ServerError);
         QTest::newRow("Reset All Entries cancelled with Escape")
-            << u"mnuResetAllEntry"_s << QStringList{u"\x1b"_s, u"\r"_s} << none;
+            << u"mnuResetAllEntry"_s << QStringList{u"\x1b"_s} << none;
         QTest::newRow("Reset All Entries refused")
-            << u"mnuResetAllEntry"_s << QStringList{u"François Gauthier/demo\r"_s, u"\r"_s} << none;
+            << u"mnuResetAllEntry"_s << QStringList{u"François Gauthier/demo\r"_s} << none;
         QTest::newRow("Reset All Entries whose reload fails")
-            << u"mnuResetAllEntry"_s << QStringList{u"François Gauthier/demo\r"_s, u"\r"_s, u"\r"_s}
-            << failing;
+            << u"mnuResetAllEntry"_s << QStringList{u"François Gauthier/demo\r"_s} << failing;
         QTest::newRow("input mask cancelled") << u"MenuItem1"_s << QStringList{u"\x1b"_s} << none;
         QTest::newRow("input mask confirmed") << u"MenuItem1"_s << QStringList{u"\r"_s} << none;
         QTest::newRow("picture chooser cancelled") << u"mnuBigLogo"_s << QStringList{u"\x1b"_s} << none;
@@ -180,7 +207,7 @@ private slots:
             << u"sbutBigLogo"_s << QStringList{u"\x1b"_s} << none;
         QTest::newRow("sale cancelled") << u"cmdSaleTicket"_s << QStringList{u"\x1b"_s} << none;
         QTest::newRow("reduced traffic") << u"mnuEconoBandWidth"_s << QStringList() << none;
-        QTest::newRow("reload failed") << u"sbutRefresh"_s << QStringList{u"\r"_s} << failing;
+        QTest::newRow("reload failed") << u"sbutRefresh"_s << QStringList() << failing;
         QTest::newRow("reload") << u"sbutRefresh"_s << QStringList() << none;
     }
 

@@ -1,14 +1,18 @@
 // The door window on a laptop's screen of 1366 x 768, smaller than the window's design: its
 // first size fits the screen's available area with the design's proportions, its title bar
 // stays on the screen, and every control is whole on the picture of the screen, after a
-// scan refused in red and in manual mode with the grid's scroll bar. Offscreen with the other tests, and,
-// where Xvfb and the window manager are installed, on an X screen under that window manager
-// (the picture goes to BRENMOOR_SCREENSHOT, else into the build folder).
+// scan refused in red and in manual mode with the grid's scroll bar, where every column of
+// the grid shows whole with no scroll bar across. Offscreen with the other tests, and, where
+// Xvfb and the window manager are installed, on an X screen under that window manager (the
+// picture goes to BRENMOOR_SCREENSHOT, else into the build folder).
 #include "TDoorWindowTests.h"
 
 #include "apps/wicketeer/uMainWicketeer.h"
+#include "apps/wicketeer/uSaleTicket.h"
+#include "tests/support/TWindowFrame.h"
 #include "tests/support/TWindowPicture.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -17,6 +21,7 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -50,7 +55,7 @@ private:
                  qPrintable(u"%1x%2"_s.arg(FWindow->width()).arg(FWindow->height())));
         QStringList cut = TWindowPicture::NotWhole(*FWindow);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
-        cut = TWindowPicture::CutCaptions(*FWindow);
+        cut = TWindowPicture::CutCaptions(*FWindow) + TWindowPicture::CutColumns(*FWindow);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
     }
 
@@ -97,6 +102,36 @@ private slots:
                                         {u"lblTicketNumber1"_s, red, 300}};
         const QStringList failing = TWindowPicture::Failing(picture, *FWindow, checks);
         QVERIFY2(failing.isEmpty(), qPrintable(failing.join(u'\n')));
+    }
+
+    // The sale dialog: a fixed border with its system menu and close box only, kept above the
+    // other windows, its caption whole on its title bar.
+    void saleDialogOnALaptopScreen()
+    {
+        OpenWindow();
+        QStringList faults{u"the dialog did not open"_s};
+        QStringList above;
+        QTimer::singleShot(0, this, [&] {
+            auto *dialog = qobject_cast<TfrmSaleTicket *>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
+                QTRY_VERIFY(dialog->frameGeometry().top() < dialog->geometry().top());
+            const TWindowFrame frame(*dialog);
+            faults = frame.NotAFixedDialog();
+            if (!dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                faults.append(u"not kept above the other windows"_s);
+            above = frame.Atoms("_NET_WM_STATE");
+            if (TWindowFrame::OnXScreen()) {
+                const QString target = QStringLiteral(BRENMOOR_BINARY_DIR) + u"/wicketeer-sale-title.png"_s;
+                frame.TitleBar().save(target);
+            }
+            dialog->reject();
+        });
+        QTest::mouseClick(FWindow->findChild<QWidget *>(u"cmdSaleTicket"_s), Qt::LeftButton);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+        if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
+            QVERIFY2(above.contains(u"_NET_WM_STATE_ABOVE"_s), qPrintable(above.join(u' ')));
     }
 
     void manualModeOnALaptopScreen()

@@ -4,6 +4,7 @@
 // erase, the sale dialog's checks and the sale itself, the reset of all entries after the
 // rights check, the big picture across restarts, and the input mask.
 #include "TDoorStation.h"
+#include "TDoorWindowTests.h"
 
 #include "apps/wicketeer/TTicketGridModel.h"
 #include "apps/wicketeer/uMainWicketeer.h"
@@ -318,7 +319,7 @@ private slots:
         if (!known.isEmpty())
             QCOMPARE(expected, known);
         QCOMPARE(GridNumbers(), expected);
-        QVERIFY(FStation->Prompts().Texts(TPromptKind::Error).isEmpty());
+        QVERIFY(FStation->Prompts().Texts(TPromptKind::Notice).isEmpty());
     }
 
     void sellerChosenInTheList()
@@ -384,8 +385,10 @@ private slots:
         EnterManualMode();
         FStation->Server().Log().Clear();
         DoubleClickRow(RowOf(281));
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Message),
+        // In a notice inside the window: manual mode hides the status line.
+        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Notice),
                  QStringList{u"Ce client est déja entré !"_s});
+        QVERIFY(FStation->Prompts().Texts(TPromptKind::Message).isEmpty());
         QCOMPARE(FStation->Server().Log().Entries(u"SetEntry"_s).size(), 0);
         QVERIFY(Find(u"cmdAutomatique"_s)->isEnabled());
         QVERIFY(!Find(u"Panel1"_s)->isVisible());
@@ -498,7 +501,8 @@ private slots:
         Grid()->selectRow(RowOf(290));
         FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
         Find<QAction>(u"mnuEraseEntry"_s)->trigger();
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Notice).size(), 1);
+        QVERIFY(FStation->Prompts().Texts(TPromptKind::Error).isEmpty());
         QVERIFY(Find(u"AniIndicator1"_s)->isHidden());
         QVERIFY(Find(u"txtCodebar"_s)->isEnabled());
         QCOMPARE(EnteredCount(), 30);
@@ -525,7 +529,9 @@ private slots:
                 FStation->Prompts().Clear();
                 Field(aDialog, u"txtNo"_s)->setFocus();
                 QTest::mouseClick(ok, Qt::LeftButton);
-                QCOMPARE(FStation->Prompts().Texts(TPromptKind::Message), QStringList{aMessage});
+                // Inside the dialog, in a notice that takes no key.
+                QCOMPARE(FStation->Prompts().Texts(TPromptKind::Notice), QStringList{aMessage});
+                QVERIFY(FStation->Prompts().Texts(TPromptKind::Message).isEmpty());
                 if (!aFocus.isEmpty())
                     QCOMPARE(aDialog.focusWidget(), Field(aDialog, aFocus));
                 QVERIFY(aDialog.isVisible());
@@ -590,9 +596,9 @@ private slots:
         Sale([&](TfrmSaleTicket &aDialog) {
             FillSale(aDialog, u"150"_s, u"Jean D'Arc"_s, u"819-555-0150"_s, 0);
             QTest::mouseClick(aDialog.findChild<QPushButton *>(u"cmdOk"_s), Qt::LeftButton);
-            QCOMPARE(FStation->Prompts().Texts(TPromptKind::Message).size(), 1);
+            QCOMPARE(FStation->Prompts().Texts(TPromptKind::Notice).size(), 1);
             QVERIFY(
-                FStation->Prompts().Texts(TPromptKind::Message).first().startsWith(u"Le numéro de billet"_s));
+                FStation->Prompts().Texts(TPromptKind::Notice).first().startsWith(u"Le numéro de billet"_s));
             QVERIFY(aDialog.isVisible());
         });
         QVERIFY(FStation->Server().Log().Entries(u"ApplyFDDatasetDelta"_s).isEmpty());
@@ -748,7 +754,8 @@ private slots:
             FillSale(aDialog, u"9999999999"_s, u"Jean"_s, u"819"_s, 0);
             QTest::mouseClick(aDialog.findChild<QPushButton *>(u"cmdOk"_s), Qt::LeftButton);
         });
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+        QCOMPARE(FailureShown(*FWindow), u"« 9999999999 » n'est pas un numéro de billet valide."_s);
+        QVERIFY(FStation->Prompts().Texts(TPromptKind::Error).isEmpty());
         QVERIFY(FStation->Server().Log().Entries(u"ApplyFDDatasetDelta"_s).isEmpty());
         QVERIFY(Find(u"AniIndicator1"_s)->isHidden());
     }
@@ -786,8 +793,10 @@ private slots:
 
         const TPromptRecord prompt = FStation->Prompts().Records().first();
         QCOMPARE(prompt.Caption, u"Mise a zéro des entrées"_s);
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Message),
-                 message.isEmpty() ? QStringList() : QStringList{message});
+        // Why the reset is not carried out, told on the status line, where no box takes the
+        // next scan.
+        QCOMPARE(FStation->Prompts().Records().size(), 1);
+        QCOMPARE(FailureShown(*FWindow), message);
         QStringList statements;
         for (const TLoggedRequest &request : FStation->Server().Log().Entries(u"ExecuteQry"_s))
             statements.append(request.Parameters.value(u"sqlQry"_s).toString());
@@ -800,8 +809,8 @@ private slots:
         QCOMPARE(FStation->Server().Log().Entries(u"GetFDDataset"_s).isEmpty(), !reloaded);
         if (reloaded)
             QCOMPARE(Text(u"lblNBPresence"_s), Presence.arg(EnteredCount()));
-        QCOMPARE(Text(u"lblWarning"_s), reset ? QString() : u"#42 validé"_s);
-        QCOMPARE(Text(u"lblTicketName"_s).isEmpty(), reset);
+        QCOMPARE(Text(u"lblWarning"_s), message);
+        QVERIFY(Text(u"lblTicketName"_s).isEmpty());
         if (reset) {
             QCOMPARE(Text(u"lblTicketNumber1"_s), u"0000"_s);
             EnterManualMode();
@@ -817,7 +826,8 @@ private slots:
         FStation->Prompts().QueueInput(MemberOfLevel(2) + u"/"_s + TDemoClub::MemberPassword);
         FStation->Server().Faults().Set(u"ExecuteQry"_s, {TFault::TKind::ServerError, 0, 1});
         Find<QAction>(u"mnuResetAllEntry"_s)->trigger();
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+        QVERIFY(!FailureShown(*FWindow).isEmpty());
+        QVERIFY(FStation->Prompts().Texts(TPromptKind::Error).isEmpty());
         QVERIFY(FStation->Server().Log().Entries(u"GetFDDataset"_s).isEmpty());
         QCOMPARE(EnteredCount(), 30);
     }
@@ -875,7 +885,7 @@ private slots:
         Restart();
         QVERIFY(!Find(u"sbutBigLogo"_s)->isHidden());
         QVERIFY(Find<QLabel>(u"imgBigLogo"_s)->pixmap().isNull());
-        QVERIFY(FStation->Prompts().Texts(TPromptKind::Error).isEmpty());
+        QVERIFY(FailureShown(*FWindow).isEmpty());
     }
 
     void pictureNamedLikeTheProgramsFilesIsRefused()
@@ -893,8 +903,9 @@ private slots:
             QVERIFY(image.save(elsewhere + u"/"_s + name, "PNG"));
             FStation->Prompts().QueueOpenFile(elsewhere + u"/"_s + name);
             Find<QAction>(u"mnuBigLogo"_s)->trigger();
+            QVERIFY2(FailureShown(*FWindow).contains(name), qPrintable(name));
         }
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 3);
+        QVERIFY(FStation->Prompts().Texts(TPromptKind::Error).isEmpty());
         QFile file(FStation->SettingsPath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), settingsBefore);
@@ -920,7 +931,9 @@ private slots:
 
         FStation->Prompts().QueueOpenFile(broken.fileName());
         Find<QAction>(u"mnuBigLogo"_s)->trigger();
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+        QCOMPARE(FailureShown(*FWindow),
+                 u"Impossible de charger l'image %1"_s.arg(QDir::toNativeSeparators(broken.fileName())));
+        QVERIFY(FStation->Prompts().Texts(TPromptKind::Error).isEmpty());
         QVERIFY(QFile::exists(FStation->DataFolder() + u"first.png"_s));
         QVERIFY(!QFile::exists(FStation->DataFolder() + u"broken.png"_s));
         ini::ReadImageIni(FStation->DataFolder() + u"WicketeerImage.INI"_s);

@@ -111,6 +111,9 @@ private slots:
     {
         RunWithDoorWindow([](TMainForm &window) {
             QTest::mouseClick(window.findChild<QWidget *>(u"cmdManuel"_s), Qt::LeftButton);
+            // Every sold ticket listed, with the scroll bar down the side: every column whole.
+            QStringList cut = TWindowPicture::CutColumns(window);
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
             // Paul's tickets: 275, 287 and 299 are entered already and drawn grey.
             QTest::keyClicks(window.findChild<QLineEdit *>(u"txtNomComplet"_s), u"Paul"_s);
             QCOMPARE(Cohortdesk->FDMemTableBillets->Filter(), u"lower(AcheteurNomComplet) = 'paul*'"_s);
@@ -135,7 +138,7 @@ private slots:
             QVERIFY(Pixels(gridPicture, *grid, rows, white) > 10 * 15 * 900);
             QVERIFY(Pixels(gridPicture, *grid, rows, dark) > 1000);
             QVERIFY(Pixels(picture, window, u"txtNomComplet"_s, dark) > 20);
-            const QStringList cut = TWindowPicture::CutCaptions(window);
+            cut = TWindowPicture::CutCaptions(window) + TWindowPicture::CutColumns(window);
             QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u'\n')));
         });
     }

@@ -2,6 +2,7 @@
 // reload, every status code of a scan, the holder display, the presence count, reduced
 // traffic, the input mask, a failing server and a server restarted under the window.
 #include "TDoorStation.h"
+#include "TDoorWindowTests.h"
 
 #include "apps/wicketeer/uMainWicketeer.h"
 #include "core/clubdata/TClubClock.h"
@@ -46,18 +47,7 @@ private:
 
     // Why the last scan failed, as the status line shows it: its text when it is drawn in
     // red, else nothing.
-    QString FailureShown() const
-    {
-        QLabel *warning = Find(u"lblWarning"_s);
-        const QImage drawn = warning->grab().toImage();
-        int red = 0;
-        for (int y = 0; y < drawn.height(); ++y)
-            for (int x = 0; x < drawn.width(); ++x) {
-                const QColor colour = drawn.pixelColor(x, y);
-                red += colour.red() > 150 && colour.green() < 90 && colour.blue() < 90 ? 1 : 0;
-            }
-        return red > 20 ? warning->text() : QString();
-    }
+    QString FailureShown() const { return ::FailureShown(*FWindow); }
 
     void OpenWindow()
     {
@@ -774,7 +764,9 @@ private slots:
         OpenWindow();
         FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
         QTest::mouseClick(Find<QWidget>(u"sbutRefresh"_s), Qt::LeftButton);
-        QCOMPARE(FStation->Prompts().Texts(TPromptKind::Error).size(), 1);
+        // Told on the status line, where no box takes the next scan.
+        QVERIFY(!FailureShown().isEmpty());
+        QVERIFY(FStation->Prompts().Records().isEmpty());
         QVERIFY(Find<QWidget>(u"AniIndicator1"_s)->isHidden());
         QVERIFY(Find<QWidget>(u"ScaledLayout1"_s)->graphicsEffect() == nullptr);
     }
