@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -143,6 +144,9 @@ public:
     }
 
     const QByteArray &BareAnswer() const { return FBareAnswer; }
+    // Each call's time in microseconds, of the paired run.
+    std::vector<double> PairedBare;
+    std::vector<double> PairedEntry;
     // The server logs every request: emptied between runs so it does not grow for ever.
     void ClearLog() { FServer.Log().Clear(); }
 
@@ -188,10 +192,60 @@ void BM_SetEntry(benchmark::State &aState)
     }
 }
 
+// The two side by side: each iteration sends one of each, first one then the other in
+// turn, so that whatever else the machine does weighs on both alike; each call's time is kept
+// for the medians that main() prints.
+void BM_Paired(benchmark::State &aState)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto Micros = [](Clock::duration aTime) {
+        return std::chrono::duration<double, std::micro>(aTime).count();
+    };
+    Setup->ClearLog();
+    Setup->PairedBare.clear();
+    Setup->PairedEntry.clear();
+    try {
+        Setup->BarePost();
+        Cohortdesk->SetEntry(KUnknownTicket, KDoorID, KEconoBandwidth);
+        bool bBareFirst = true;
+        for (auto _ : aState) {
+            for (int Side = 0; Side < 2; ++Side) {
+                const Clock::time_point Start = Clock::now();
+                if ((Side == 0) == bBareFirst) {
+                    if (Setup->BarePost() != Setup->BareAnswer()) {
+                        aState.SkipWithError("the bare POST was not answered -4");
+                        return;
+                    }
+                    Setup->PairedBare.push_back(Micros(Clock::now() - Start));
+                } else {
+                    if (Cohortdesk->SetEntry(KUnknownTicket, KDoorID, KEconoBandwidth) != KNotFound) {
+                        aState.SkipWithError("SetEntry did not answer -4");
+                        return;
+                    }
+                    Setup->PairedEntry.push_back(Micros(Clock::now() - Start));
+                }
+            }
+            bBareFirst = !bBareFirst;
+        }
+    } catch (const Exception &Error) {
+        aState.SkipWithError(Error.Message().toStdString().c_str());
+    }
+}
+
+double MedianOf(std::vector<double> aValues)
+{
+    if (aValues.empty())
+        return 0;
+    std::sort(aValues.begin(), aValues.end());
+    const size_t Middle = aValues.size() / 2;
+    return aValues.size() % 2 ? aValues[Middle] : (aValues[Middle - 1] + aValues[Middle]) / 2;
+}
+
 } // namespace
 
 BENCHMARK(BM_BareNamPost)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetEntry)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Paired)->UseRealTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 namespace {
 
@@ -261,6 +315,15 @@ int main(int argc, char **argv)
             const double Ratio = Entry / Bare;
             std::printf("SetEntry / bare POST, medians: %.1f us / %.1f us = %.3f (goal 1.1): %s\n", Entry,
                         Bare, Ratio, Ratio <= 1.1 ? "within" : "OVER");
+        }
+        const double PairedBare = MedianOf(Scan.PairedBare);
+        const double PairedEntry = MedianOf(Scan.PairedEntry);
+        if (PairedBare > 0) {
+            const double Ratio = PairedEntry / PairedBare;
+            std::printf(
+                "SetEntry / bare POST, paired call by call (%zu of each), medians: %.1f us / %.1f us = "
+                "%.3f (goal 1.1): %s\n",
+                Scan.PairedEntry.size(), PairedEntry, PairedBare, Ratio, Ratio <= 1.1 ? "within" : "OVER");
         }
         Setup = nullptr;
     } catch (const Exception &Error) {

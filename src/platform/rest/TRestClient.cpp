@@ -398,7 +398,15 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
 {
     if (FBaseUrl.isEmpty())
         throw ETransportError(QStringLiteral("Aucune adresse de serveur n'est définie."));
-    const QUrl Url = UrlFor(aRequest);
+    // A station sends the same few addresses over and over (a scan's above all): the last one
+    // is kept rather than parsed again.
+    if (FBaseUrl != FLastUrlBase || aRequest.Path != FLastUrlPath || aRequest.Query != FLastUrlQuery) {
+        FLastUrl = UrlFor(aRequest);
+        FLastUrlBase = FBaseUrl;
+        FLastUrlPath = aRequest.Path;
+        FLastUrlQuery = aRequest.Query;
+    }
+    const QUrl Url = FLastUrl;
     if (!Url.isValid() || Url.scheme() != QLatin1String("https"))
         throw ETransportError(
             QStringLiteral("L'adresse du serveur %1 n'est pas une adresse https valide.").arg(Where(Url)));
@@ -409,7 +417,7 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
     Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     Request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
     if (!aRequest.ContentType.isEmpty())
-        Request.setHeader(QNetworkRequest::ContentTypeHeader, aRequest.ContentType);
+        Request.setRawHeader(QByteArrayLiteral("Content-Type"), aRequest.ContentType);
     for (const auto &Hook : FHooks)
         Hook.second(Request);
 
@@ -439,7 +447,8 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
     QNetworkReply *Reply = Exchange.Reply.get();
     const QStringList &TlsProblems = Exchange.TlsProblems;
 
-    const QString Target = Where(Url);
+    // Named in failures only: an answer does not pay for it.
+    const auto Target = [&] { return Where(Url); };
     // Only a change that Qt wrote on a connection may have been carried out unanswered.
     const bool bMayHaveChanged = !bReads && Exchange.bSent;
     if (Exchange.bTimedOut) {
@@ -447,8 +456,8 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
         if (bMayHaveChanged)
             throw EAnswerLost(QStringLiteral("Aucune réponse du serveur %1 en %2 s : la demande lui est "
                                              "parvenue et a peut-être été exécutée.")
-                                  .arg(Target, Seconds));
-        throw ETransportError(QStringLiteral("Aucune réponse du serveur %1 en %2 s.").arg(Target, Seconds));
+                                  .arg(Target(), Seconds));
+        throw ETransportError(QStringLiteral("Aucune réponse du serveur %1 en %2 s.").arg(Target(), Seconds));
     }
 
     const QVariant StatusAttribute = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -456,18 +465,18 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
         if (bMayHaveChanged && !NothingWasSent(Reply->error()))
             throw EAnswerLost(QStringLiteral("La réponse du serveur %1 a été perdue : la demande a peut-être "
                                              "été exécutée.")
-                                  .arg(Target));
+                                  .arg(Target()));
         QString Reason = Cause(Reply->error());
         if (!TlsProblems.isEmpty())
             Reason += QStringLiteral(" (") + TlsProblems.join(QStringLiteral(" ; ")) + QLatin1Char(')');
         throw ETransportError(
-            QStringLiteral("Impossible de joindre le serveur %1 : %2.").arg(Target, Reason));
+            QStringLiteral("Impossible de joindre le serveur %1 : %2.").arg(Target(), Reason));
     }
 
     TRestReply Answer;
     Answer.Status = StatusAttribute.toInt();
     Answer.Body = Reply->readAll();
-    Answer.ContentType = Reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    Answer.ContentType = Reply->rawHeader(QByteArrayLiteral("Content-Type"));
     Answer.ServerDate = ServerDateOf(*Reply);
     if (Answer.ServerDate.isValid()) {
         FLastServerDate = Answer.ServerDate;
@@ -484,9 +493,9 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
         if (!bReads)
             throw EAnswerLost(QStringLiteral("La réponse du serveur %1 a été interrompue : %2 ; la demande a "
                                              "peut-être été exécutée.")
-                                  .arg(Target, Cause(Reply->error())));
+                                  .arg(Target(), Cause(Reply->error())));
         throw ETransportError(QStringLiteral("La réponse du serveur %1 a été interrompue : %2.")
-                                  .arg(Target, Cause(Reply->error())));
+                                  .arg(Target(), Cause(Reply->error())));
     }
     return Answer;
 }

@@ -87,6 +87,11 @@ private:
     QSslConfiguration FTls;
     bool FTlsReady = false;
     bool FSystemAdded = false; // FTls holds the system authorities beside the deployment's
+    // The address of the last request, and what it was made of.
+    QUrl FLastUrl;
+    QString FLastUrlBase;
+    QString FLastUrlPath;
+    TQueryItems FLastUrlQuery;
     QDateTime FLastServerDate;
     QElapsedTimer FLastServerDateAge;
 };
