@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -19,7 +21,9 @@
 #include <QStringList>
 #include <QTimer>
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -120,6 +124,11 @@ void ReadServerError(const QByteArray &aBody, QString &aCode, QString &aMessage)
 // a request again by itself when its connection closes before the answer, POST included;
 // it must rewind the body to do so, and this one refuses: the reply then ends with
 // ContentReSendError instead of the server carrying the request out a second time.
+// It is also the one witness of whether the request may have reached the server: Qt asks for
+// the body only once the request's headers are on an open connection, and the server can
+// carry a request out only once it has its body. Whether a byte was handed out is known here,
+// on the caller's side, at the moment the caller asks, once Stop() has ended the handing out;
+// a signal from Qt's network thread could come after the caller had judged.
 class TOnceBody : public QIODevice
 {
 public:
@@ -132,11 +141,31 @@ public:
     bool isSequential() const override { return true; }
     bool reset() override { return false; }
     bool seek(qint64) override { return false; }
-    qint64 bytesAvailable() const override { return (FBody.size() - FRead) + QIODevice::bytesAvailable(); }
+    qint64 bytesAvailable() const override
+    {
+        QMutexLocker Lock(&FLock);
+        return (FStopped ? 0 : FBody.size() - FRead) + QIODevice::bytesAvailable();
+    }
+
+    // No byte is handed out from now on: what HandedOut() says is final.
+    void Stop()
+    {
+        QMutexLocker Lock(&FLock);
+        FStopped = true;
+    }
+    // Some of the body went to the network layer: the server may have the request.
+    bool HandedOut() const
+    {
+        QMutexLocker Lock(&FLock);
+        return FRead > 0;
+    }
 
 protected:
     qint64 readData(char *aData, qint64 aMaxSize) override
     {
+        QMutexLocker Lock(&FLock);
+        if (FStopped)
+            return -1;
         const qint64 Count = std::min<qint64>(aMaxSize, FBody.size() - FRead);
         if (Count <= 0)
             return FRead >= FBody.size() ? -1 : 0;
@@ -147,8 +176,10 @@ protected:
     qint64 writeData(const char *, qint64) override { return -1; }
 
 private:
+    mutable QMutex FLock;
     QByteArray FBody;
     qint64 FRead = 0;
+    bool FStopped = false;
 };
 
 // Failures that leave the request unsent: no connection was made, or it broke before the
@@ -186,36 +217,67 @@ bool ConnectionBroke(QNetworkReply::NetworkError aError)
     }
 }
 
-// The server's "Date" header, in UTC. Every server writes the fixed form of RFC 7231 ("Sun,
-// 06 Nov 1994 08:49:37 GMT"), read here by position: the locale's format parser costs a
-// noticeable part of a scan's round trip. Other forms go to Qt's RFC 2822 reader.
+// The fixed form of RFC 7231 ("Sun, 06 Nov 1994 08:49:37 GMT", or with a day of one digit),
+// read by position: the locale's format parser costs a noticeable part of a scan's round trip.
+// Every digit, separator and name is checked; anything else gives nothing.
+QDateTime FixedFormDate(const QByteArray &aText)
+{
+    // A day of one digit puts everything after it one place to the left.
+    const int Shift = aText.size() == 28 ? -1 : 0;
+    if (aText.size() != 29 + Shift || !aText.endsWith(" GMT"))
+        return QDateTime();
+    const auto At = [&aText, Shift](int aPosition) { return aText.at(aPosition + Shift); };
+    const auto Separators = [&](std::initializer_list<std::pair<int, char>> aExpected) {
+        return std::all_of(aExpected.begin(), aExpected.end(), [&](const std::pair<int, char> &aEach) {
+            return At(aEach.first) == aEach.second;
+        });
+    };
+    if (aText.at(3) != ',' || aText.at(4) != ' ' ||
+        !Separators({{7, ' '}, {11, ' '}, {16, ' '}, {19, ':'}, {22, ':'}}))
+        return QDateTime();
+    // Digits only: a sign or a letter is no number.
+    const auto Number = [&](int aFrom, int aDigits, int aShift) {
+        int Value = 0;
+        for (int i = aFrom + aShift; i < aFrom + aShift + aDigits; ++i) {
+            const char Digit = aText.at(i);
+            if (Digit < '0' || Digit > '9')
+                return -1;
+            Value = Value * 10 + (Digit - '0');
+        }
+        return Value;
+    };
+    const auto NameIn = [&aText](const char *aNames, int aCount, int aAt) {
+        for (int Index = 0; Index < aCount; ++Index) {
+            if (qstrnicmp(aText.constData() + aAt, aNames + 3 * Index, 3) == 0)
+                return Index + 1;
+        }
+        return 0;
+    };
+    const int Month = NameIn("JanFebMarAprMayJunJulAugSepOctNovDec", 12, 8 + Shift);
+    const int Day = Number(5, 2 + Shift, 0);
+    const int Year = Number(12, 4, Shift);
+    const int Hour = Number(17, 2, Shift);
+    const int Minute = Number(20, 2, Shift);
+    const int Second = Number(23, 2, Shift);
+    if (NameIn("MonTueWedThuFriSatSun", 7, 0) == 0 || Month == 0 || Day < 0 || Year < 0 || Hour < 0 ||
+        Minute < 0 || Second < 0)
+        return QDateTime();
+    const QDate Date(Year, Month, Day);
+    const QTime Time(Hour, Minute, Second);
+    if (!Date.isValid() || !Time.isValid())
+        return QDateTime();
+    return QDateTime(Date, Time, Qt::UTC);
+}
+
+// The server's "Date" header, in UTC; invalid when it holds no date that can be read. Every
+// server writes the fixed form; other forms go to Qt's RFC 2822 reader.
 QDateTime ServerDateOf(const QNetworkReply &aReply)
 {
     const QByteArray Text = aReply.rawHeader(QByteArrayLiteral("Date")).trimmed();
     if (Text.isEmpty())
         return QDateTime();
-    if (Text.size() == 29 && Text.endsWith(" GMT") && Text.at(3) == ',') {
-        static const char Months[] = "JanFebMarAprMayJunJulAugSepOctNovDec";
-        const auto Number = [&Text](int aAt, int aDigits) {
-            int Value = 0;
-            for (int i = aAt; i < aAt + aDigits; ++i) {
-                const char Digit = Text.at(i);
-                if (Digit < '0' || Digit > '9')
-                    return -1;
-                Value = Value * 10 + (Digit - '0');
-            }
-            return Value;
-        };
-        int Month = 0;
-        for (int m = 0; m < 12 && Month == 0; ++m) {
-            if (Text.mid(8, 3) == QByteArray::fromRawData(Months + 3 * m, 3))
-                Month = m + 1;
-        }
-        const QDate Day(Number(12, 4), Month, Number(5, 2));
-        const QTime Time(Number(17, 2), Number(20, 2), Number(23, 2));
-        if (Month > 0 && Day.isValid() && Time.isValid() && Text.at(19) == ':' && Text.at(22) == ':')
-            return QDateTime(Day, Time, Qt::UTC);
-    }
+    if (const QDateTime Fixed = FixedFormDate(Text); Fixed.isValid())
+        return Fixed;
     const QDateTime Date = QDateTime::fromString(QString::fromLatin1(Text), Qt::RFC2822Date);
     return Date.isValid() ? Date.toUTC() : QDateTime();
 }
@@ -227,9 +289,9 @@ struct TExchange
     std::unique_ptr<TOnceBody> Body;
     std::unique_ptr<QNetworkReply> Reply;
     bool bTimedOut = false;
-    // Qt wrote the request on a connection: the server may have it. Only Qt's own word counts,
-    // the request written or its whole body uploaded; an abort reports an upload of nothing.
-    bool bSent = false;
+    // The server may have the request: some of a change's body went out (see TOnceBody).
+    // Judged once the body has stopped handing out bytes, so nothing can change it after.
+    bool bMayHaveLeft = false;
     // Kept for the message only: certificate errors are never ignored.
     QStringList TlsProblems;
     // Every refusal was about who signed the certificate: more trusted authorities may help.
@@ -242,7 +304,7 @@ TExchange Run(QNetworkAccessManager &aManager, const QNetworkRequest &aRequest, 
     TExchange Exchange;
     if (!aRest.OnlyReads()) {
         // Sent at most once: the body cannot be read a second time (see TOnceBody). Unbuffered,
-        // with its length given, so that Qt reads it from the device itself.
+        // with its length given, so that Qt reads it from the device itself, when it writes it.
         QNetworkRequest Once(aRequest);
         Once.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
         Once.setHeader(QNetworkRequest::ContentLengthHeader, aRest.Body.size());
@@ -261,14 +323,13 @@ TExchange Run(QNetworkAccessManager &aManager, const QNetworkRequest &aRequest, 
     Deadline.setSingleShot(true);
     QObject::connect(&Deadline, &QTimer::timeout, &Loop, [&] {
         Exchange.bTimedOut = true;
+        // Before anything is judged: the abort reaches Qt's network thread later, and that
+        // thread could still write what it was given.
+        if (Exchange.Body)
+            Exchange.Body->Stop();
         Reply->abort();
     });
     QObject::connect(Reply, &QNetworkReply::finished, &Loop, &QEventLoop::quit);
-    QObject::connect(Reply, &QNetworkReply::requestSent, &Loop, [&] { Exchange.bSent = true; });
-    QObject::connect(Reply, &QNetworkReply::uploadProgress, &Loop, [&](qint64 aSent, qint64 aTotal) {
-        if (aTotal > 0 && aSent == aTotal)
-            Exchange.bSent = true;
-    });
     QObject::connect(Reply, &QNetworkReply::sslErrors, &Loop, [&](const QList<QSslError> &aErrors) {
         for (const QSslError &Each : aErrors) {
             const QString Problem = CertificateProblem(Each);
@@ -282,6 +343,13 @@ TExchange Run(QNetworkAccessManager &aManager, const QNetworkRequest &aRequest, 
     if (!Reply->isFinished())
         Loop.exec(QEventLoop::ExcludeUserInputEvents);
     Deadline.stop();
+    if (Exchange.Body) {
+        Exchange.Body->Stop();
+        // A change without a body leaves no trace of its going: it counts as gone unless the
+        // failure shows that no connection was made.
+        Exchange.bMayHaveLeft = aRest.Body.isEmpty() ? !NothingWasSent(Reply->error()) || Exchange.bTimedOut
+                                                     : Exchange.Body->HandedOut();
+    }
     return Exchange;
 }
 
@@ -411,10 +479,16 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
         throw ETransportError(
             QStringLiteral("L'adresse du serveur %1 n'est pas une adresse https valide.").arg(Where(Url)));
 
+    const bool bReads = aRequest.OnlyReads();
     QNetworkRequest Request(Url);
     Request.setSslConfiguration(TlsConfiguration());
-    // A redirect to another host would carry the tenant and the bearer token there.
-    Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+    // HTTP/1.1 only: the servers speak it, and a request that gets no answer is judged on it.
+    Request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // A redirect to another host would carry the tenant and the bearer token there. A change
+    // follows none: Qt would send it again as a GET, whose answer would pass for the change's.
+    Request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                         bReads ? QNetworkRequest::SameOriginRedirectPolicy
+                                : QNetworkRequest::ManualRedirectPolicy);
     Request.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
     if (!aRequest.ContentType.isEmpty())
         Request.setRawHeader(QByteArrayLiteral("Content-Type"), aRequest.ContentType);
@@ -424,7 +498,6 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
     // The timeout bounds the whole request, not the silence between two packets: a
     // server that trickles its answer must not hold a window for ever.
     const int Timeout = TimeoutMs();
-    const bool bReads = aRequest.OnlyReads();
     QElapsedTimer Clock;
     Clock.start();
     TExchange Exchange = Run(*FManager, Request, aRequest, Timeout);
@@ -437,32 +510,32 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
     }
     // A connection that broke with no answer (a kept-alive one the server closed while the
     // request was on its way): a read, or a change that never went out, goes once more on a
-    // new connection. A change that went out is not sent again: the server may have it.
+    // new connection. A change that may have gone out is not sent again: the server may have it.
     const auto Broke = [](const TExchange &aExchange) {
         return !aExchange.bTimedOut && ConnectionBroke(aExchange.Reply->error()) &&
                !aExchange.Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
     };
-    if (Broke(Exchange) && (bReads || !Exchange.bSent) && Clock.elapsed() < Timeout)
+    if (Broke(Exchange) && (bReads || !Exchange.bMayHaveLeft) && Clock.elapsed() < Timeout)
         Exchange = Run(*FManager, Request, aRequest, std::max<qint64>(1, Timeout - Clock.elapsed()));
     QNetworkReply *Reply = Exchange.Reply.get();
     const QStringList &TlsProblems = Exchange.TlsProblems;
 
     // Named in failures only: an answer does not pay for it.
     const auto Target = [&] { return Where(Url); };
-    // Only a change that Qt wrote on a connection may have been carried out unanswered.
-    const bool bMayHaveChanged = !bReads && Exchange.bSent;
+    const bool bMayHaveChanged = !bReads && Exchange.bMayHaveLeft;
     if (Exchange.bTimedOut) {
         const QString Seconds = QLocale(QLocale::French).toString(Timeout / 1000.0, 'g', 3);
         if (bMayHaveChanged)
             throw EAnswerLost(QStringLiteral("Aucune réponse du serveur %1 en %2 s : la demande lui est "
-                                             "parvenue et a peut-être été exécutée.")
-                                  .arg(Target(), Seconds));
+                                             "peut-être parvenue et a peut-être été exécutée.")
+                                  .arg(Target(), Seconds),
+                              EAnswerLost::TWay::TimedOut);
         throw ETransportError(QStringLiteral("Aucune réponse du serveur %1 en %2 s.").arg(Target(), Seconds));
     }
 
     const QVariant StatusAttribute = Reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!StatusAttribute.isValid()) {
-        if (bMayHaveChanged && !NothingWasSent(Reply->error()))
+        if (bMayHaveChanged)
             throw EAnswerLost(QStringLiteral("La réponse du serveur %1 a été perdue : la demande a peut-être "
                                              "été exécutée.")
                                   .arg(Target()));
@@ -482,6 +555,13 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
         FLastServerDate = Answer.ServerDate;
         FLastServerDateAge.start();
     }
+    if (Answer.Status >= 300 && Answer.Status <= 399 && !bReads)
+        throw EServerError(Answer.Status, QStringLiteral("Redirect"),
+                           QStringLiteral("Le serveur %1 a répondu à la demande par une redirection (statut "
+                                          "HTTP %2) : elle n'a pas été suivie, et la demande n'a pas été "
+                                          "envoyée ailleurs.")
+                               .arg(Target())
+                               .arg(Answer.Status));
     if (Answer.Status < 200 || Answer.Status > 299) {
         QString Code;
         QString Message;

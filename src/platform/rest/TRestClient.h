@@ -52,11 +52,12 @@ public:
     // Sends and waits. A 2xx answer is returned; any other status raises EServerError
     // (with the server's error object when it sent one); no answer raises ETransportError.
     // A request that may change the server (see TRestRequest::OnlyReads) is sent at most
-    // once: when Qt wrote it and its answer was lost (connection broken, time out),
-    // EAnswerLost is raised, for the caller to find out from the server what happened. A
-    // failure before Qt wrote it is a plain ETransportError: nothing reached the server.
+    // once and follows no redirect (a 3xx answer is an EServerError naming it). When part of
+    // its body went out and its answer was lost, EAnswerLost says how (connection broken or
+    // time out), for the caller to find out from the server what happened. A failure before
+    // any of its body went out is a plain ETransportError: nothing reached the server.
     // A connection that breaks with no answer is tried once more for a read, or for a change
-    // that never went out. A read never raises EAnswerLost.
+    // that never went out. A read never raises EAnswerLost. Only HTTP/1.1 is asked for.
     TRestReply Send(const TRestRequest &aRequest);
 
     // The server's clock now, as its last answer's "Date" header gave it (UTC, to the

@@ -556,6 +556,16 @@ private slots:
         QTest::newRow("an unknown month") << QByteArray("Tue, 15 Dex 2026 19:30:05 GMT") << QDateTime();
         QTest::newRow("a 31st of November") << QByteArray("Tue, 31 Nov 2026 19:30:05 GMT") << QDateTime();
         QTest::newRow("no date") << QByteArray("yesterday") << QDateTime();
+        QTest::newRow("a year with a letter") << QByteArray("Tue, 15 Dec 20x6 19:30:05 GMT") << QDateTime();
+        QTest::newRow("a year with a sign") << QByteArray("Tue, 15 Dec -026 19:30:05 GMT") << QDateTime();
+        QTest::newRow("an hour with a sign") << QByteArray("Tue, 15 Dec 2026 -9:30:05 GMT") << QDateTime();
+        QTest::newRow("garbled separators") << QByteArray("Tue, 15-Dec-2026 19.30.05 GMT") << QDateTime();
+        QTest::newRow("no comma after the day's name")
+            << QByteArray("Tue; 15 Dec 2026 19:30:05 GMT") << QDateTime();
+        QTest::newRow("a lower-case month") << QByteArray("tue, 15 dec 2026 19:30:05 GMT") << Answered;
+        QTest::newRow("an upper-case month") << QByteArray("TUE, 15 DEC 2026 19:30:05 GMT") << Answered;
+        QTest::newRow("a day of one digit") << QByteArray("Sat, 5 Dec 2026 19:30:05 GMT")
+                                            << QDateTime(QDate(2026, 12, 5), QTime(19, 30, 5), Qt::UTC);
     }
 
     void serverClockFromTheDateHeader()

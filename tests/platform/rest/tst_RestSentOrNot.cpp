@@ -1,0 +1,216 @@
+// Whether a change reached the server, as the transport tells its caller: a change the server
+// carried out is never reported as not sent, whatever moment the time runs out at; a change
+// follows no redirect; only HTTP/1.1 is asked for.
+
+#include "TLocalHttpsServer.h"
+
+#include "platform/ini/TDeployment.h"
+#include "platform/rest/EAnswerLost.h"
+#include "platform/rest/EServerError.h"
+#include "platform/rest/ETransportError.h"
+#include "platform/rest/TRestClient.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QSet>
+#include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+void UseLocalCa(int aTimeoutMs = 30000)
+{
+    TDeploymentValues Values;
+    Values.CAFile = TLocalHttpsServer::CaFile();
+    Values.RequestTimeoutMs = aTimeoutMs;
+    TDeployment::SetValues(Values);
+}
+
+TRestRequest Change(int aTry)
+{
+    TRestRequest Request;
+    Request.Verb = THttpVerb::Post;
+    Request.Path = u"EchoService/SetEntry"_s;
+    Request.Body = QJsonDocument(QJsonObject{{u"aTry"_s, aTry}}).toJson(QJsonDocument::Compact);
+    Request.ContentType = "application/json";
+    return Request;
+}
+
+int TryOf(const TRecordedRequest &aRequest)
+{
+    return QJsonDocument::fromJson(aRequest.Body).object().value(u"aTry"_s).toInt(-1);
+}
+
+QByteArray ReadFile(const QString &aPath)
+{
+    QFile File(aPath);
+    return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestRestSentOrNot : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { UseLocalCa(); }
+
+    // Each try opens a new connection and runs out of time somewhere around the moment its
+    // request is written: just before, while or just after. Whatever the server received is
+    // never told "not sent"; what is told sent-perhaps may or may not have arrived.
+    void timeOutAroundTheWriteOfANewConnection()
+    {
+        TLocalHttpsServer Server;
+        QMutex Lock;
+        QHash<int, TClock::time_point> Arrived;
+        Server.SetHandler([&](const TRecordedRequest &aRequest) {
+            QMutexLocker Locker(&Lock);
+            Arrived.insert(TryOf(aRequest), TClock::now());
+            return TCannedReply(200, R"({"value":1})");
+        });
+
+        // The window first: when, after the call starts, a new connection's request reaches
+        // the server.
+        QList<double> ArrivalMs;
+        for (int Try = -30; Try < 0; ++Try) {
+            TRestClient Client(Server.Url(u"vrk/apimt"_s));
+            const TClock::time_point Start = TClock::now();
+            Client.Send(Change(Try));
+            QMutexLocker Locker(&Lock);
+            ArrivalMs.append(std::chrono::duration<double, std::milli>(Arrived.value(Try) - Start).count());
+        }
+        std::sort(ArrivalMs.begin(), ArrivalMs.end());
+        const int Earliest = std::max(1, int(ArrivalMs.first()) - 2);
+        const int Latest = int(ArrivalMs.last()) + 2;
+        qInfo("requests of new connections reach the server %.1f to %.1f ms after the call starts; time-outs "
+              "swept from %d to %d ms",
+              ArrivalMs.first(), ArrivalMs.last(), Earliest, Latest);
+
+        QSet<int> ToldNotSent;
+        int Lost = 0;
+        int Answered = 0;
+        const int Tries = 400;
+        for (int Try = 0; Try < Tries; ++Try) {
+            TRestClient Client(Server.Url(u"vrk/apimt"_s));
+            Client.SetTimeoutMs(Earliest + Try % (Latest - Earliest + 1));
+            try {
+                Client.Send(Change(Try));
+                ++Answered;
+            } catch (const EAnswerLost &) {
+                ++Lost;
+            } catch (const ETransportError &) {
+                ToldNotSent.insert(Try);
+            }
+        }
+        // A request written at the last moment arrives a little later.
+        QTest::qWait(300);
+        QMutexLocker Locker(&Lock);
+        QStringList CarriedOut;
+        for (const int Try : std::as_const(ToldNotSent)) {
+            if (Arrived.contains(Try))
+                CarriedOut.append(QString::number(Try));
+        }
+        qInfo("%d answered, %d told lost, %d told not sent", Answered, Lost, int(ToldNotSent.size()));
+        QVERIFY2(CarriedOut.isEmpty(),
+                 qPrintable(u"carried out, yet told not sent: "_s + CarriedOut.join(u", "_s)));
+        // The sweep crossed the window: some tries were cut before their request left.
+        QVERIFY(!ToldNotSent.isEmpty());
+    }
+
+    // A change answered with a redirect is not followed: the redirect is the answer, an error
+    // naming its status, and the change went to the server once.
+    void changeFollowsNoRedirect_data()
+    {
+        QTest::addColumn<int>("status");
+        for (const int Status : {301, 302, 307, 308})
+            QTest::newRow(qPrintable(QString::number(Status))) << Status;
+    }
+
+    void changeFollowsNoRedirect()
+    {
+        QFETCH(int, status);
+        TLocalHttpsServer Server;
+        Server.SetHandler([&](const TRecordedRequest &aRequest) {
+            if (aRequest.Path.endsWith(u"/moved"_s))
+                return TCannedReply(200, R"({"value":1})");
+            TCannedReply Moved(status, QByteArray());
+            Moved.Headers = {{"Location", Server.Url(u"vrk/apimt/moved"_s).toLatin1()}};
+            return Moved;
+        });
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        QString Message;
+        try {
+            Client.Send(Change(1));
+            QFAIL("a redirect was taken for the change's answer");
+        } catch (const EServerError &Error) {
+            QCOMPARE(Error.Status(), status);
+            Message = Error.Message();
+        }
+        QVERIFY2(Message.contains(u"redirection (statut HTTP %1)"_s.arg(status)), qPrintable(Message));
+        QCOMPARE(Server.Requests().size(), 1);
+        QCOMPARE(Server.Last().Method, QByteArray("POST"));
+    }
+
+    // A read still follows a redirect on the same server.
+    void readFollowsASameOriginRedirect()
+    {
+        TLocalHttpsServer Server;
+        Server.SetHandler([&](const TRecordedRequest &aRequest) {
+            if (aRequest.Path.endsWith(u"/moved"_s))
+                return TCannedReply(200, R"({"value":7})");
+            TCannedReply Moved(302, QByteArray());
+            Moved.Headers = {{"Location", Server.Url(u"vrk/apimt/moved"_s).toLatin1()}};
+            return Moved;
+        });
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        TRestRequest Read;
+        Read.Path = u"EchoService/Count"_s;
+        QCOMPARE(Client.Send(Read).Body, QByteArray(R"({"value":7})"));
+        QCOMPARE(Server.Last().Path, u"/vrk/apimt/moved"_s);
+    }
+
+    // A server that offers HTTP/2 first is spoken to in HTTP/1.1: the client never asks for
+    // anything else.
+    void onlyHttp11IsAskedFor()
+    {
+        const QString Dir = QStringLiteral(BRENMOOR_TEST_CERT_DIR);
+        QSslConfiguration Tls = QSslConfiguration::defaultConfiguration();
+        Tls.setLocalCertificate(QSslCertificate(ReadFile(Dir + u"/server.pem"_s), QSsl::Pem));
+        Tls.setPrivateKey(QSslKey(ReadFile(Dir + u"/server.key"_s), QSsl::Rsa, QSsl::Pem));
+        Tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+        Tls.setAllowedNextProtocols({QSslConfiguration::ALPNProtocolHTTP2, "http/1.1"});
+        QSslServer Server;
+        Server.setSslConfiguration(Tls);
+        QVERIFY(Server.listen(QHostAddress::LocalHost, 0));
+        QByteArray Negotiated = "(none)";
+        QObject::connect(&Server, &QSslServer::pendingConnectionAvailable, &Server, [&] {
+            auto *Socket = static_cast<QSslSocket *>(Server.nextPendingConnection());
+            Negotiated = Socket->sslConfiguration().nextNegotiatedProtocol();
+            QObject::connect(Socket, &QSslSocket::readyRead, Socket, [Socket] {
+                Socket->readAll();
+                Socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 11\r\n\r\n"
+                    "{\"value\":1}");
+            });
+        });
+        TRestClient Client(u"https://127.0.0.1:%1/vrk/apimt"_s.arg(Server.serverPort()));
+        Client.SetTimeoutMs(5000);
+        QCOMPARE(Client.Send(Change(1)).Status, 200);
+        // Nothing negotiated, or HTTP/1.1 by name.
+        QVERIFY2(Negotiated.isEmpty() || Negotiated == "http/1.1", Negotiated.constData());
+    }
+};
+
+QTEST_MAIN(TestRestSentOrNot)
+#include "tst_RestSentOrNot.moc"
