@@ -69,8 +69,9 @@ QList<TClubLoadDef> MakeRegistry()
              u"BilletNo >= "
              u"{n} "
              u"AND BilletNo <= {n}"_s),
-        Load(u"GetSellerMoves"_s, P::TempMemTable, T::DistributionList,
-             u"SELECT * FROM DistributionList WHERE FundRaisingName = {q} AND MemberID = {n}"_s),
+        Load(
+            u"GetSellerMoves"_s, P::TempMemTable, T::DistributionList,
+            u"SELECT * FROM DistributionList WHERE FundRaisingName = {q} AND MemberID = {n} ORDER BY DistID"_s),
         Load(u"GetTurnvista"_s, P::Get, T::Turnvista,
              u"SELECT * FROM Turnvista WHERE FundRaisingName = {q}"_s),
         // The key of one statistics sample the server holds, found by everything the sample says.

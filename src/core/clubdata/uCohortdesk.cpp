@@ -155,25 +155,47 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable)
     TMemTable &table = Table(aTable);
     if (table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert)
         table.Post();
+    const QString serverTable = TClubTables::Def(aTable).ServerTable;
     if (FUnconfirmedTables.contains(int(aTable)))
         throw Exception(
             u"Les dernières modifications de la table %1 n'ont pas été confirmées par le serveur, "
-            u"qui les a peut-être enregistrées : rechargez la table avant d'envoyer."_s.arg(
-                TClubTables::Def(aTable).ServerTable));
+            u"qui les a peut-être enregistrées : rechargez la table avant d'envoyer."_s.arg(serverTable));
+    const QString applyName = TClubTables::Def(aTable).ApplyName;
     try {
-        Client().ApplyFDMTDelta(TClubTables::Def(aTable).ApplyName, table);
-    } catch (const EAnswerLost &) {
-        // Changed values sent again by their keys change nothing more; new rows would be
-        // stored twice, and rows deleted already would be refused.
-        if (OnlyModified(table))
-            throw EAnswerLost(u"La réponse du serveur a été perdue : les modifications de la table %1 ont "
-                              u"peut-être été enregistrées. Elles restent à envoyer : les renvoyer ne les "
-                              u"enregistre pas deux fois."_s.arg(TClubTables::Def(aTable).ServerTable));
-        ReloadAfterLostAnswer(aTable);
+        Client().ApplyFDMTDelta(applyName, table);
+    } catch (const EAnswerLost &lost) {
+        if (!OnlyModified(table)) {
+            // New rows sent again would be stored twice, and rows deleted already would be
+            // refused: what the server holds is read instead, or waited for.
+            if (lost.TimedOut())
+                KeepUnconfirmed(aTable);
+            ReloadAfterLostAnswer(aTable);
+        }
+        // Changed values sent again by their keys change nothing more. After a broken
+        // connection the server is done with the first send: they go once more at once.
+        if (lost.TimedOut())
+            throw ModifiedRowsLost(serverTable, lost);
+        try {
+            Client().ApplyFDMTDelta(applyName, table);
+        } catch (const EAnswerLost &again) {
+            throw ModifiedRowsLost(serverTable, again);
+        }
     }
     // The server holds these changes now: a later apply sends only what changes next.
     // When the send fails the log stays for the next try.
     table.CommitUpdates();
+}
+
+EAnswerLost TCohortdesk::ModifiedRowsLost(const QString &aServerTable, const EAnswerLost &aLost)
+{
+    return EAnswerLost((aLost.TimedOut()
+                            ? u"Le serveur n'a pas répondu à temps : les modifications de la table "
+                              u"%1 ont peut-être été enregistrées."_s
+                            : u"La réponse du serveur a été perdue : les modifications de la table "
+                              u"%1 ont peut-être été enregistrées."_s)
+                               .arg(aServerTable) +
+                           u" Elles restent à envoyer : les renvoyer ne les enregistre pas deux fois."_s,
+                       aLost.Way());
 }
 
 bool TCohortdesk::OnlyModified(const TMemTable &aTable)
@@ -186,10 +208,24 @@ bool TCohortdesk::OnlyModified(const TMemTable &aTable)
     return true;
 }
 
+void TCohortdesk::KeepUnconfirmed(TClubTable aTable)
+{
+    // The server may still be working on the send: a load now could show the table without
+    // rows that it stores a moment later, and the user would type them again.
+    FUnconfirmedTables.insert(int(aTable));
+    throw EAnswerLost(
+        u"Le serveur n'a pas répondu à temps : on ne sait pas encore si les modifications de la table %1 "
+        u"ont été enregistrées. Elles restent affichées mais ne seront pas envoyées de nouveau : "
+        u"rechargez la table dans un moment pour voir ce que le serveur a reçu, puis refaites ce qui "
+        u"manque."_s.arg(TClubTables::Def(aTable).ServerTable),
+        EAnswerLost::TWay::TimedOut);
+}
+
 void TCohortdesk::ReloadAfterLostAnswer(TClubTable aTable)
 {
-    // Sent again, the change log could store its new rows twice. The table is read again
-    // instead, so that the user sees what the server holds and redoes only what is missing.
+    // The connection broke: the server is done with the send, and what it holds now is what
+    // the send left. The table is read again, so that the user sees it and redoes only what
+    // is missing.
     const QString lost =
         u"La réponse du serveur a été perdue : les modifications de la table %1 ont peut-être "
         u"été enregistrées."_s.arg(TClubTables::Def(aTable).ServerTable);
@@ -201,7 +237,7 @@ void TCohortdesk::ReloadAfterLostAnswer(TClubTable aTable)
     }
     const TLoad reload = *load;
     // A load closes the table first: when it fails, what the user typed comes back from this
-    // copy, rows and change log, to be seen and sent once a load has shown the server's rows.
+    // copy, rows and change log, to be seen until a load shows the server's rows.
     TMemTable &table = Table(aTable);
     const QByteArray typed = table.Active() ? table.SaveToBytes(TStorageFormat::Binary) : QByteArray();
     const QString filter = table.Filter();
@@ -216,8 +252,9 @@ void TCohortdesk::ReloadAfterLostAnswer(TClubTable aTable)
         }
         FUnconfirmedTables.insert(int(aTable));
         throw EAnswerLost(lost + u" La table n'a pas pu être relue : "_s + error.Message() +
-                          u" Vos modifications restent dans la table ; elles ne seront envoyées qu'après "
-                          u"un rechargement de la table."_s);
+                          u" Vos modifications restent affichées mais ne seront pas envoyées : un "
+                          u"rechargement de la table montrera les lignes du serveur, et ce qui y manque "
+                          u"sera à refaire."_s);
     }
     throw EAnswerLost(lost + u" La table a été relue du serveur : vérifiez-la avant de les refaire."_s);
 }
@@ -238,67 +275,86 @@ TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, co
         posting = keyOf(table);
     if (table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert)
         table.Post();
-    std::unique_ptr<TMemTable> changes = table.Delta();
-    // Each key of a failed send stands for one row of the log: a new row with the same values
-    // is still sent.
-    QList<QVariantList> unconfirmed = FUnconfirmedInserts.value(int(aTable));
-    // The inserted rows of the log, sent now or found stored: after a failed send, the
-    // server may hold any of them.
-    QList<QVariantList> inserted;
-    TInsertsSent result;
-    // Backwards, so that dropping a row leaves the rows still to be seen where they are.
-    for (int recNo = changes->RecordCount(); recNo >= 1; --recNo) {
-        changes->SetRecNo(recNo);
-        if (changes->UpdateStatus() != TUpdateStatus::Inserted)
-            continue;
-        const QVariantList key = keyOf(*changes);
-        inserted.prepend(key);
-        if (posting && key == *posting) {
-            posting.reset();
-        } else if (unconfirmed.removeOne(key)) {
-            if (std::unique_ptr<TMemTable> stored = StoredRow(aLookup, key)) {
-                result.Stored.emplace_back(key, std::move(stored));
-                changes->Delete();
-                continue;
-            }
-        }
-        result.Sent.prepend(key);
-    }
     const QString applyName = TClubTables::Def(aTable).ApplyName;
-    try {
-        if (result.Stored.empty())
-            Client().ApplyFDMTDelta(applyName, table);
-        else if (changes->RecordCount() > 0)
-            Client().ApplyFDMTDelta(applyName, *changes);
-    } catch (const EAnswerLost &) {
-        FUnconfirmedInserts.insert(int(aTable), inserted);
-        // The server applies a change set whole or not at all: when it holds every row this
-        // send inserted, the send went through.
-        if (result.Sent.isEmpty())
-            throw;
-        std::vector<std::pair<QVariantList, std::unique_ptr<TMemTable>>> found;
-        try {
-            for (const QVariantList &key : std::as_const(result.Sent)) {
-                std::unique_ptr<TMemTable> stored = StoredRow(aLookup, key);
-                if (!stored)
-                    break;
-                found.emplace_back(key, std::move(stored));
+    TInsertsSent result;
+    // A send whose connection broke with no answer goes once more, for what the server does
+    // not hold: the server is done with the first one.
+    for (int attempt = 1;; ++attempt) {
+        std::unique_ptr<TMemTable> changes = table.Delta();
+        // Each key of a failed send stands for one row of the log: a new row with the same
+        // values is still sent.
+        QList<QVariantList> unconfirmed = FUnconfirmedInserts.value(int(aTable));
+        // The inserted rows of the log, sent now or found stored: after a failed send, the
+        // server may hold any of them.
+        QList<QVariantList> inserted;
+        result = TInsertsSent();
+        // Backwards, so that dropping a row leaves the rows still to be seen where they are.
+        for (int recNo = changes->RecordCount(); recNo >= 1; --recNo) {
+            changes->SetRecNo(recNo);
+            if (changes->UpdateStatus() != TUpdateStatus::Inserted)
+                continue;
+            const QVariantList key = keyOf(*changes);
+            inserted.prepend(key);
+            if (posting && key == *posting) {
+                posting.reset();
+            } else if (unconfirmed.removeOne(key)) {
+                if (std::unique_ptr<TMemTable> stored = StoredRow(aLookup, key)) {
+                    result.Stored.emplace_back(key, std::move(stored));
+                    changes->Delete();
+                    continue;
+                }
             }
-        } catch (const Exception &) {
-            found.clear();
+            result.Sent.prepend(key);
         }
-        if (qsizetype(found.size()) != result.Sent.size())
+        try {
+            if (result.Stored.empty())
+                Client().ApplyFDMTDelta(applyName, table);
+            else if (changes->RecordCount() > 0)
+                Client().ApplyFDMTDelta(applyName, *changes);
+        } catch (const EAnswerLost &lost) {
+            FUnconfirmedInserts.insert(int(aTable), inserted);
+            if (!lost.TimedOut() && attempt == 1)
+                continue;
+            // The server applies a change set whole or not at all: when it holds every row
+            // this send inserted, the send went through. After a time-out it may still store
+            // them later: they stay to send, and the next send looks for them first.
+            if (!FoundStored(aLookup, result))
+                throw;
+        } catch (...) {
+            FUnconfirmedInserts.insert(int(aTable), inserted);
             throw;
-        for (auto &each : found)
-            result.Stored.push_back(std::move(each));
-        result.Sent.clear();
-    } catch (...) {
-        FUnconfirmedInserts.insert(int(aTable), inserted);
-        throw;
+        }
+        break;
     }
     table.CommitUpdates();
     FUnconfirmedInserts.remove(int(aTable));
     return result;
+}
+
+bool TCohortdesk::FoundStored(const QString &aLookup, TInsertsSent &aResult)
+{
+    if (aResult.Sent.isEmpty())
+        return false;
+    std::vector<std::pair<QVariantList, std::unique_ptr<TMemTable>>> found;
+    try {
+        for (const QVariantList &key : std::as_const(aResult.Sent)) {
+            std::unique_ptr<TMemTable> stored = StoredRow(aLookup, key);
+            if (!stored)
+                return false;
+            found.emplace_back(key, std::move(stored));
+        }
+    } catch (const Exception &) {
+        return false;
+    }
+    for (auto &each : found)
+        aResult.Stored.push_back(std::move(each));
+    aResult.Sent.clear();
+    return true;
+}
+
+bool TCohortdesk::IsUnconfirmedInsert(TClubTable aTable, const QVariantList &aKey) const
+{
+    return FUnconfirmedInserts.value(int(aTable)).contains(aKey);
 }
 
 std::unique_ptr<TMemTable> TCohortdesk::StoredRow(const QString &aLookup, const QVariantList &aKey)
@@ -312,8 +368,10 @@ std::unique_ptr<TMemTable> TCohortdesk::StoredRow(const QString &aLookup, const 
 void TCohortdesk::CancelUpdate(TClubTable aTable)
 {
     TMemTable &table = Table(aTable);
-    FUnconfirmedTables.remove(int(aTable));
-    if (table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert)
+    // A log whose send got no answer may be stored on the server: once the refusal to send it
+    // is lifted, it must not be sent again, so it goes too, whatever the table's state.
+    const bool unconfirmed = FUnconfirmedTables.remove(int(aTable));
+    if (unconfirmed || table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert)
         table.CancelUpdates();
 }
 
@@ -902,7 +960,23 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
     const TTicketPrices prices = TicketPrices(fundRaising);
 
     TMemTable &tickets = *FDMemTableBillets;
-    tickets.Append();
+    // The same sale made again after its send failed finishes that sale: its row, still
+    // waiting in the log, takes what was typed now, and the send looks for it on the server
+    // first, so that it is never stored twice.
+    // The waiting row may be one that a window's filter hides: the filter is off while the
+    // sale is made again, and set again after.
+    const bool pending = IsPendingSale(aNo);
+    const bool refilter = pending && tickets.Filtered();
+    if (refilter)
+        tickets.SetFiltered(false);
+    const auto filterAgain = qScopeGuard([&] {
+        if (refilter && tickets.Active() && tickets.State() == TDataSetState::Browse)
+            tickets.SetFiltered(true);
+    });
+    if (pending && LocatePendingSale(aNo))
+        tickets.Edit();
+    else
+        tickets.Append();
     tickets.FieldByName(u"TimeStamp"_s)->SetAsDateTime(TClubClock::NowToTheSecond());
     tickets.FieldByName(u"BilletNo"_s)->SetAsInteger(aNo);
     tickets.FieldByName(u"FundRaisingName"_s)->SetAsString(fundRaising);
@@ -920,8 +994,68 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
     tickets.FieldByName(u"DoorId"_s)->SetAsInteger(uINIOperation::DoorID);
     // The time of day alone, as the door has always recorded a sale's entry.
     tickets.FieldByName(u"DoorTime"_s)->SetAsVariant(TClubClock::TimeOfDayToTheSecond());
-    ApplyUpdateBillets();
+    const QString number = u"#"_s + QString::number(aNo).rightJustified(4, u'0');
+    const QString waiting =
+        u" Elle reste en attente dans cette station : refaites la vente du même billet pour "
+        u"la terminer ; elle ne sera pas enregistrée deux fois."_s;
+    try {
+        ApplyUpdateBillets();
+    } catch (const EAnswerLost &lost) {
+        if (lost.TimedOut())
+            throw EAnswerLost(
+                u"Vente du billet %1 : le serveur n'a pas répondu à temps, on ne sait pas encore "
+                u"si elle est enregistrée."_s.arg(number) +
+                    waiting,
+                lost.Way());
+        throw EAnswerLost(u"Vente du billet %1 : la réponse du serveur a été perdue deux fois, et la vente "
+                          u"n'a pas pu être confirmée."_s.arg(number) +
+                              waiting,
+                          lost.Way());
+    } catch (const Exception &error) {
+        throw Exception(u"Vente du billet %1 non enregistrée : "_s.arg(number) + error.Message() + waiting);
+    }
     return CountEnteredTickets();
+}
+
+bool TCohortdesk::LocatePendingSale(int aNo)
+{
+    TMemTable &tickets = *FDMemTableBillets;
+    for (tickets.First(); !tickets.Eof(); tickets.Next()) {
+        if (tickets.UpdateStatus() == TUpdateStatus::Inserted &&
+            tickets.FieldByName(u"BilletNo"_s)->AsInteger() == aNo &&
+            tickets.FieldByName(u"FundRaisingName"_s)->AsString() == uINIOperation::CurrentFundRaising)
+            return true;
+    }
+    return false;
+}
+
+bool TCohortdesk::IsPendingSale(int aNo)
+{
+    TMemTable &tickets = *FDMemTableBillets;
+    if (!tickets.Active() || tickets.ChangeCount() == 0)
+        return false;
+    const std::unique_ptr<TMemTable> changes = tickets.Delta();
+    for (changes->First(); !changes->Eof(); changes->Next()) {
+        if (changes->UpdateStatus() == TUpdateStatus::Inserted &&
+            changes->FieldByName(u"BilletNo"_s)->AsInteger() == aNo &&
+            changes->FieldByName(u"FundRaisingName"_s)->AsString() == uINIOperation::CurrentFundRaising)
+            return true;
+    }
+    return false;
+}
+
+QList<int> TCohortdesk::PendingSales()
+{
+    QList<int> sales;
+    TMemTable &tickets = *FDMemTableBillets;
+    if (!tickets.Active() || tickets.ChangeCount() == 0)
+        return sales;
+    const std::unique_ptr<TMemTable> changes = tickets.Delta();
+    for (changes->First(); !changes->Eof(); changes->Next()) {
+        if (changes->UpdateStatus() == TUpdateStatus::Inserted)
+            sales.append(changes->FieldByName(u"BilletNo"_s)->AsInteger());
+    }
+    return sales;
 }
 
 void TCohortdesk::ResetAllEntry()

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+class EAnswerLost;
 class QDate;
 class QDateTime;
 class TMemTable;
@@ -175,8 +176,15 @@ public:
     // Records a ticket sold at the door to that buyer by that seller, entered now at this
     // station's door, and sends it; returns the number of loaded tickets entered. When the
     // fund raisings cannot be loaded, the ticket is sold at the prices 0 and 0.
+    // A sale whose send failed waits in the log, and is told so; the same sale made again
+    // finishes it (see LocatePendingSale).
     int AddTicketEntry(int aNo, const QString &aNom, const QString &aCompagnie, const QString &aTelephone,
                        const QString &aEmail, const QString &aVendeur);
+    // Whether a sale of that ticket of the current fund raising waits in the tickets' log, its
+    // send having failed: the same sale made again finishes it.
+    bool IsPendingSale(int aNo);
+    // The ticket numbers of the sales waiting in the tickets' log.
+    QList<int> PendingSales();
     void ResetAllEntry();
     void ResetTirage();
     void ResetStatistique();
@@ -421,20 +429,34 @@ private:
     // Sends aTable's change log, as ApplyUpdate does. A send whose answer was lost may have
     // reached the server: every inserted row an earlier failed send carried is first looked
     // up with aLookup (a load taking the values of aKeyFields) and, when the server holds
-    // it, left out of the send, so that it is never stored twice.
+    // it, left out of the send, so that it is never stored twice. A send whose connection
+    // broke with no answer is followed at once by one such send; after a time-out, or a
+    // second broken connection, the log stays and EAnswerLost is raised, unless the server
+    // holds every row already.
     TInsertsSent SendCheckingInserts(TClubTable aTable, const QStringList &aKeyFields,
                                      const QString &aLookup);
+    // After a send whose answer was lost: whether the server holds every row of aResult.Sent,
+    // which then move to aResult.Stored. A look-up that fails tells nothing.
+    bool FoundStored(const QString &aLookup, TInsertsSent &aResult);
+    // Whether an inserted row of aTable with these key values went with a send whose answer
+    // was lost, and waits in the log.
+    bool IsUnconfirmedInsert(TClubTable aTable, const QVariantList &aKey) const;
     // The row that aLookup (a load taking the values of a row's key fields) finds on the
     // server; nullptr when the server holds none.
     std::unique_ptr<TMemTable> StoredRow(const QString &aLookup, const QVariantList &aKey);
     void CancelUpdate(TClubTable aTable);
     void InitMemTables(TClubTable aTable);
-    // After an apply whose answer was lost: reads the table again by its last load and raises
-    // EAnswerLost saying so. Without a load to repeat, or when it fails, the table keeps its
-    // change log and refuses to send it until it is loaded again.
+    // After an apply whose connection broke with no answer: reads the table again by its last
+    // load and raises EAnswerLost saying so. Without a load to repeat, or when it fails, the
+    // table keeps its change log and refuses to send it until it is loaded again.
     [[noreturn]] void ReloadAfterLostAnswer(TClubTable aTable);
+    // After an apply that got no answer in time: the table keeps its change log and refuses to
+    // send it until it is loaded again; raises EAnswerLost saying so.
+    [[noreturn]] void KeepUnconfirmed(TClubTable aTable);
     // Whether every row of the table's change log is a changed row (none new, none deleted).
     static bool OnlyModified(const TMemTable &aTable);
+    // What the user is told when a log of changed rows only lost its answer: it stays to send.
+    static EAnswerLost ModifiedRowsLost(const QString &aServerTable, const EAnswerLost &aLost);
 
     // Before a load of aTable: the filter that a removal check left on it, if the caller did
     // not change it since, is removed.
@@ -516,6 +538,9 @@ private:
     // The server's row of that ticket when it holds it sold; nullptr otherwise.
     std::unique_ptr<TMemTable> SoldTicketOnServer(const TSoldTicket &aTicket);
     void KeepServerRow(const TSoldTicket &aTicket, const TMemTable &aServerRow);
+    // Moves the tickets' cursor to the sale of that ticket waiting in the log, among the rows
+    // that pass the filter; false when there is none.
+    bool LocatePendingSale(int aNo);
     // After a send: aServerRow, or the row read from the server when it is nullptr.
     void ReadBackTicket(const TSoldTicket &aTicket, const TMemTable *aServerRow);
     void CreateTables();

@@ -405,11 +405,14 @@ std::optional<TCohortdesk::TBlockMade> TCohortdesk::BlockFoundMade(const QString
 {
     if (!BlockOnServer(aFundRaisingName, aSeller, aMemberID, aFrom, aTo))
         return std::nullopt;
-    // The seller's movements over the range, on the server and still waiting here to be sent.
+    // The seller's movements over the range, in the order they were made: on the server, then
+    // still waiting here to be sent. A return of the whole range undoes what came before it:
+    // its tickets were deleted, and a block given after it is a new one.
     TMemTable moves;
     TempMemTable(u"GetSellerMoves"_s, {aFundRaisingName, aMemberID}, moves);
     const std::unique_ptr<TMemTable> pending = FDMemTableDistributionList->Delta();
     bool logged = false;
+    bool another = false;
     for (TMemTable *rows : {&moves, pending.get()}) {
         for (rows->First(); !rows->Eof(); rows->Next()) {
             if (rows->UpdateStatus() == TUpdateStatus::Deleted ||
@@ -421,12 +424,20 @@ std::optional<TCohortdesk::TBlockMade> TCohortdesk::BlockFoundMade(const QString
             const int to = rows->FieldByName(u"To"_s)->AsInteger();
             if (to < aFrom || from > aTo)
                 continue;
-            // Another movement handed these tickets out: the block is not this step's.
-            if (rows->FieldByName(u"Type"_s)->AsString() != aType || from != aFrom || to != aTo)
-                return std::nullopt;
-            logged = true;
+            const QString type = rows->FieldByName(u"Type"_s)->AsString();
+            if (type == u"Retour"_s && from <= aFrom && to >= aTo) {
+                logged = false;
+                another = false;
+            } else if (type != aType || from != aFrom || to != aTo) {
+                // Another movement handed these tickets out: the block is not this step's.
+                another = true;
+            } else {
+                logged = true;
+            }
         }
     }
+    if (another)
+        return std::nullopt;
     return logged ? TBlockMade::EarlierAndLogged : aUnlogged;
 }
 

@@ -48,6 +48,8 @@ private slots:
     void changeStoredOnceAndShown();
     void lostAnswerWithoutALoadToRepeat();
     void failedReloadKeepsWhatWasTyped();
+    void cancelAfterAFailedReloadSendsNothingTwice();
+    void changeSetWithoutAnAnswerInTimeIsKept();
     void changeThatNeverLeftStaysToSend();
     void lostBlockIsFoundOnTheServer_data();
     void lostBlockIsFoundOnTheServer();
@@ -57,6 +59,7 @@ private slots:
     void blockOfAnotherMovementStaysRefused_data();
     void blockOfAnotherMovementStaysRefused();
     void nonMembersBlockCompletesWhenRunAgain();
+    void blockGivenAgainAfterItsReturn();
 
 private:
     TCohortdesk &Module() { return FStation.Module(); }
@@ -229,7 +232,9 @@ void tst_CohortdeskLostAnswers::failedReloadKeepsWhatWasTyped()
         QFAIL("an unconfirmed change was reported as done");
     } catch (const EAnswerLost &error) {
         QVERIFY2(error.Message().contains(u"La table n'a pas pu être relue"_s) &&
-                     error.Message().contains(u"Vos modifications restent dans la table"_s),
+                     error.Message().contains(u"Vos modifications restent affichées mais ne seront pas "
+                                              u"envoyées : un rechargement de la table montrera les lignes "
+                                              u"du serveur, et ce qui y manque sera à refaire."_s),
                  qPrintable(error.Message()));
     }
     QVERIFY(deposits.Active());
@@ -251,6 +256,79 @@ void tst_CohortdeskLostAnswers::failedReloadKeepsWhatWasTyped()
     QCOMPARE(deposits.ChangeCount(), 0);
     QCOMPARE(deposits.RecordCount(), loaded + 2);
     QCOMPARE(Count(u"SELECT COUNT(*) FROM Deposit WHERE Notes IN ('Dépôt A', 'Dépôt B')"_s), 2);
+}
+
+// After a failed reload the table keeps what was typed and refuses to send it; cancelled, the
+// log goes with the refusal, and the next apply sends only what is typed after: nothing that
+// the server may hold already goes twice.
+void tst_CohortdeskLostAnswers::cancelAfterAFailedReloadSendsNothingTwice()
+{
+    TMemTable &deposits = *Module().FDMemTableDeposit;
+    Module().GetDeposit(TDemoClub::FundRaising, false);
+    const auto add = [&](const QString &aNotes) {
+        deposits.Append();
+        deposits.FieldByName(u"FundRaisingName"_s)->SetAsString(TDemoClub::FundRaising);
+        deposits.FieldByName(u"Notes"_s)->SetAsString(aNotes);
+        deposits.Post();
+    };
+    add(u"Dépôt D"_s);
+    LoseNextAnswer(u"ApplyFDDatasetDelta"_s);
+    FServer.Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
+    QVERIFY_THROWS_EXCEPTION(EAnswerLost, Module().ApplyUpdateDeposit());
+    QCOMPARE(deposits.State(), TDataSetState::Browse);
+    QCOMPARE(deposits.ChangeCount(), 1);
+
+    Module().CancelUpdateDeposit();
+    QCOMPARE(deposits.ChangeCount(), 0);
+    add(u"Dépôt E"_s);
+    Module().ApplyUpdateDeposit();
+    QCOMPARE(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 2);
+    QCOMPARE(FServer.Log().Last(u"ApplyFDDatasetDelta"_s).ChangeRows.size(), 1);
+    QCOMPARE(Count(u"SELECT COUNT(*) FROM Deposit WHERE Notes = 'Dépôt D'"_s), 1);
+    QCOMPARE(Count(u"SELECT COUNT(*) FROM Deposit WHERE Notes = 'Dépôt E'"_s), 1);
+}
+
+// The server does not answer a change set with new rows in time, and stores it after: the
+// table is not read again at once (the rows could be missing from it a moment before the
+// server stores them), keeps what was typed, says so, and refuses to send it until it is
+// loaded again; the load shows each row once.
+void tst_CohortdeskLostAnswers::changeSetWithoutAnAnswerInTimeIsKept()
+{
+    TMemTable &deposits = *Module().FDMemTableDeposit;
+    Module().GetDeposit(TDemoClub::FundRaising, false);
+    const int loaded = deposits.RecordCount();
+    deposits.Append();
+    deposits.FieldByName(u"FundRaisingName"_s)->SetAsString(TDemoClub::FundRaising);
+    deposits.FieldByName(u"Notes"_s)->SetAsString(u"Dépôt F"_s);
+    deposits.Post();
+    TDeploymentValues impatient = FServer.Deployment();
+    impatient.RequestTimeoutMs = 300;
+    TDeployment::SetValues(impatient);
+    FServer.Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::Delay, 800, 1});
+    FServer.Log().Clear();
+    try {
+        Module().ApplyUpdateDeposit();
+        QFAIL("an unanswered change was reported as done");
+    } catch (const EAnswerLost &error) {
+        QVERIFY(error.TimedOut());
+        QCOMPARE(
+            error.Message(),
+            u"Le serveur n'a pas répondu à temps : on ne sait pas encore si les modifications de la table "
+            u"Deposit ont été enregistrées. Elles restent affichées mais ne seront pas envoyées de nouveau : "
+            u"rechargez la table dans un moment pour voir ce que le serveur a reçu, puis refaites ce qui "
+            u"manque."_s);
+    }
+    FServer.UseAsDeployment();
+    QCOMPARE(FServer.Log().Entries(u"GetFDDataset"_s).size(), 0);
+    QCOMPARE(deposits.ChangeCount(), 1);
+    QVERIFY(deposits.Locate(u"Notes"_s, u"Dépôt F"_s));
+    QVERIFY_THROWS_EXCEPTION(Exception, Module().ApplyUpdateDeposit());
+    QTRY_COMPARE(Count(u"SELECT COUNT(*) FROM Deposit WHERE Notes = 'Dépôt F'"_s), 1);
+    QCOMPARE(FServer.Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 1);
+
+    Module().GetDeposit(TDemoClub::FundRaising, false);
+    QCOMPARE(deposits.ChangeCount(), 0);
+    QCOMPARE(deposits.RecordCount(), loaded + 1);
 }
 
 // A server that takes the connection and never goes through with TLS: the change set never
@@ -467,6 +545,30 @@ void tst_CohortdeskLostAnswers::nonMembersBlockCompletesWhenRunAgain()
     QCOMPARE(Tickets(), Block(7000, 7002, -1));
     QCOMPARE(LogRows(), QStringList{u"Ajout -1 7000-7002"_s});
     QCOMPARE(FServer.Log().Entries(u"Distrib_AddTicket"_s).size(), 2);
+}
+
+// A seller's block given, given back, then given again, the last answer lost: the server made
+// the block, it is found, and its log row is written once; the earlier return does not make it
+// another movement's.
+void tst_CohortdeskLostAnswers::blockGivenAgainAfterItsReturn()
+{
+    PrepareDistribution();
+    QCOMPARE(Module().AddNewDistribution(Gala, u"Bruno Gagnon"_s, QString(), 500, 3), 1);
+    QCOMPARE(Module().ReturnDistributionList(Gala, u"Bruno Gagnon"_s, 500, 502, QString()), 1);
+    QCOMPARE(Tickets(), QStringList());
+    LoseNextAnswer(u"Distrib_AddTicket"_s);
+
+    QCOMPARE(Module().AddNewDistribution(Gala, u"Bruno Gagnon"_s, QString(), 500, 3), 1);
+
+    QCOMPARE(Tickets(), Block(500, 502, 2));
+    QStringList rows = LogRows();
+    rows.sort();
+    QCOMPARE(rows, (QStringList{u"Ajout 2 500-502"_s, u"Ajout 2 500-502"_s, u"Retour 2 500-502"_s}));
+    QCOMPARE(Module().FDMemTableDistributionList->ChangeCount(), 0);
+    // Asked again, the block is the one just logged: nothing more is written.
+    QCOMPARE(Module().AddNewDistribution(Gala, u"Bruno Gagnon"_s, QString(), 500, 3), 1);
+    rows = LogRows();
+    QCOMPARE(rows.size(), 3);
 }
 
 QTEST_MAIN(tst_CohortdeskLostAnswers)
