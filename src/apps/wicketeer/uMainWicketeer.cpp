@@ -22,6 +22,7 @@
 #include "platform/ui/TWindowPlacement.h"
 #include "ui_uMainWicketeer.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -293,6 +294,8 @@ void TMainForm::RefreshDB()
 {
     ShowBusy(0.5);
     const auto hideBusy = qScopeGuard([this] { HideBusy(); });
+    // The reload replaces the tickets and their log: a sale still waiting there goes first.
+    SendPendingSales(u"La liste des billets n'est pas rechargée, pour que la vente ne soit pas perdue."_s);
     ini::CurrentFundRaising = Cohortdesk->GetCurrentFundRaising();
     ini::WriteIniFile(ini::IniFilePath);
     Cohortdesk->GetBilletsSQLMemTable(u"SELECT * FROM Billets WHERE FundRaisingName = "_s +
@@ -301,6 +304,68 @@ void TMainForm::RefreshDB()
     Cohortdesk->GetMembers(false);
     FUi->cboVendeur->setModelColumn(qMax(0, FSellers->ColumnOf(u"NomComplet"_s)));
     ShowPresenceCount(Cohortdesk->GetNbEntry(0));
+}
+
+void TMainForm::Reload()
+{
+    // Done, the reload replaces an earlier failure on the status line; failed, it tells its own.
+    if (FFailureShown)
+        ShowTicketDisplay(TTicketDisplay());
+    RefreshDB();
+}
+
+void TMainForm::SendPendingSales(const QString &aOtherwise)
+{
+    const QList<int> pending = Cohortdesk->PendingSales();
+    if (pending.isEmpty())
+        return;
+    try {
+        Cohortdesk->ApplyUpdateBillets();
+    } catch (const Exception &error) {
+        throw Exception(PendingSalesText(pending) + u" n'a pas pu être confirmée par le serveur : "_s +
+                        error.Message() + u" "_s + aOtherwise +
+                        u" Refaites la vente du même billet pour la terminer ; elle ne sera pas enregistrée "
+                        u"deux fois."_s);
+    }
+}
+
+QString TMainForm::PendingSalesText(const QList<int> &aSales)
+{
+    QStringList numbers;
+    for (const int each : aSales)
+        numbers.append(u"#"_s + uMainServices::FormatZeroPadded(each, 4));
+    return (aSales.size() == 1 ? u"La vente en attente du billet "_s
+                               : u"La vente en attente des billets "_s) +
+           numbers.join(u", "_s);
+}
+
+void TMainForm::closeEvent(QCloseEvent *aEvent)
+{
+    // A sale still waiting in the log is lost with the window: it is sent first, or let go
+    // only by the volunteer's own choice.
+    bool close = true;
+    RunGuarded(
+        [&] {
+            const QList<int> pending = Cohortdesk ? Cohortdesk->PendingSales() : QList<int>();
+            if (pending.isEmpty())
+                return;
+            close = false;
+            try {
+                SendPendingSales(QString());
+                close = true;
+            } catch (const Exception &error) {
+                close = Prompts().AskYesNo(
+                    error.Message() + u"\n\nFermer quand même ? La vente sera perdue pour cette station."_s,
+                    false);
+            }
+        },
+        [this](const QString &aText) { Tell(aText); });
+    if (!close) {
+        aEvent->ignore();
+        TakeBackKeyboard();
+        return;
+    }
+    QWidget::closeEvent(aEvent);
 }
 
 void TMainForm::BindSellers()
@@ -313,7 +378,7 @@ void TMainForm::BindSellers()
 
 void TMainForm::sbutRefreshClick()
 {
-    RefreshDB();
+    Reload();
 }
 
 void TMainForm::txtCodebarKeyDown()
@@ -407,27 +472,40 @@ void TMainForm::ValidateTicket(int aBilletNo)
     // scan finds could be anyone's.
     if (FLostScan && FLostScan->BilletNo != aBilletNo)
         FLostScan.reset();
+    // Presented again, the ticket of a scan that could not be judged is read first: the entry
+    // may be that scan's own, recorded late, and a scan sent again would be refused for it
+    // and leave a refused entry on the server.
+    if (FLostScan && ShowLostScanOutcome(*FLostScan, econo))
+        return;
     TLostScan scan{aBilletNo, QElapsedTimer(), before};
     scan.SinceSent.start();
     int code = 0;
     std::optional<TTicketHolder> holder;
+    // Told when the scan is left to judge: the ticket is neither said entered nor not.
+    const QString presentAgain = u"Le serveur n'a pas répondu à temps au billet #%1 : on ne sait pas encore "
+                                 u"s'il est entré. Présentez-le de nouveau."_s.arg(aBilletNo);
     try {
         code = Cohortdesk->SetEntry(aBilletNo, ini::DoorID, econo);
-    } catch (const EAnswerLost &) {
+    } catch (const EAnswerLost &lost) {
         // Kept until the ticket is read: a scan that cannot be judged now is judged when it
         // is presented again.
         FLostScan = scan;
         if (ShowLostScanOutcome(*FLostScan, econo))
             return;
-        // The server holds no entry: the scan never reached it (a kept-alive connection the
-        // server closed while it was on its way) or is not recorded yet. Sent once more, it
-        // gets its normal answer; an entry the first one makes meanwhile is refused and
-        // judged as this station's own below.
+        // Out of time, the server may still be working on the scan and record it after this
+        // reading: nothing is sent again, and the ticket presented again is judged then.
+        if (lost.TimedOut())
+            throw Exception(presentAgain);
+        // The connection broke: the server is done with the scan and holds no entry, so the
+        // scan never reached it (a kept-alive connection the server closed while it was on its
+        // way). Sent once more, it gets its normal answer.
         try {
             code = Cohortdesk->SetEntry(aBilletNo, ini::DoorID, econo);
-        } catch (const EAnswerLost &) {
+        } catch (const EAnswerLost &again) {
             if (ShowLostScanOutcome(*FLostScan, econo))
                 return;
+            if (again.TimedOut())
+                throw Exception(presentAgain);
             throw Exception(u"La réponse du serveur au billet #%1 a été perdue et le billet n'est pas entré. "
                             u"Présentez-le de nouveau."_s.arg(aBilletNo));
         }
@@ -501,6 +579,7 @@ void TMainForm::ShowPresenceCount(int aCount)
 void TMainForm::ShowTicketDisplay(const TTicketDisplay &aDisplay)
 {
     QPalette palette = FUi->lblWarning->palette();
+    FFailureShown = aDisplay.Failed;
     palette.setColor(QPalette::WindowText, aDisplay.Failed ? FailedScanColour : FWarningColour);
     FUi->lblWarning->setPalette(palette);
     // A reason is longer than a status: it wraps, in a font small enough for the line's room.
@@ -754,6 +833,12 @@ void TMainForm::cmdSaleTicketClick()
     const auto hideBusy = qScopeGuard([this] { HideBusy(); });
     Cohortdesk->AddTicketEntry(billetNo, sale.Nom, sale.Compagnie, sale.Telephone, sale.Couriel,
                                sale.Vendeur);
+    // Stored: the sale's outcome replaces whatever the status line told before (in manual
+    // mode, where the line is hidden, the grid shows the sold ticket).
+    TTicketDisplay sold;
+    sold.Number = uMainServices::FormatZeroPadded(billetNo, 4);
+    sold.Warning = u"Billet #"_s + QString::number(billetNo) + u" vendu et entré"_s;
+    ShowTicketDisplay(sold);
     // The server counts every door's entries, as a scan shows them; the loaded table
     // misses those made since the last reload.
     ShowPresenceCount(Cohortdesk->GetNbEntry(0));
@@ -815,11 +900,11 @@ void TMainForm::MenuItem1Click()
         Prompts().InputText(u"Masque d'entrée"_s, u"Entrez votre masque d'entrée :"_s, ini::InputMask, false);
     if (mask)
         ini::InputMask = *mask;
-    RefreshDB();
+    Reload();
 }
 
 void TMainForm::mnuClearMaskClick()
 {
     ini::InputMask.clear();
-    RefreshDB();
+    Reload();
 }

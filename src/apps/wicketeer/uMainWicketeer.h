@@ -37,11 +37,15 @@ public:
     // Reloads the current fund raising, the sold tickets and the active members, and shows
     // the server's presence count.
     void RefreshDB();
+    // A reload that the volunteer asked for: RefreshDB, whose outcome replaces an earlier
+    // failure on the status line.
+    void Reload();
     // Whether the creation bound the window to its club (false when the program is ending).
     bool Bound() const { return FBound; }
 
 protected:
     void showEvent(QShowEvent *aEvent) override;
+    void closeEvent(QCloseEvent *aEvent) override;
     bool eventFilter(QObject *aWatched, QEvent *aEvent) override;
 
 private:
@@ -103,6 +107,10 @@ private:
 
     // The sale at the door.
     void cmdSaleTicketClick();
+    // Sends the sales that wait in the tickets' log (their send failed); raises, adding
+    // aOtherwise, when they cannot be confirmed.
+    void SendPendingSales(const QString &aOtherwise);
+    static QString PendingSalesText(const QList<int> &aSales);
 
     // Administration menus and the big picture.
     void mnuResetAllEntryClick();
@@ -143,6 +151,8 @@ private:
     QPixmap FBigLogo;
     // The code field holds a scan that failed, kept for a retry with Enter.
     bool FFailedScanShown = false;
+    // The status line tells a failure, in red.
+    bool FFailureShown = false;
     std::optional<TLostScan> FLostScan;
     // The last key typed in the code field was a carriage return.
     bool FAfterCarriageReturn = false;

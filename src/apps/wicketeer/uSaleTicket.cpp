@@ -107,8 +107,11 @@ TSaleTicketEntries TfrmSaleTicket::Entries() const
 void TfrmSaleTicket::cmdOkClick()
 {
     TSaleTicketEntries entries = Entries();
+    // A sale of this station whose send failed is no other buyer's ticket: made again, it
+    // finishes that sale.
     const TSaleTicketVerdict verdict = TSaleTicketCheck::Check(entries, [](const QString &aNo) {
-        return Cohortdesk != nullptr && TSaleTicketCheck::IsSold(*Cohortdesk->FDMemTableBillets, aNo);
+        return Cohortdesk != nullptr && TSaleTicketCheck::IsSold(*Cohortdesk->FDMemTableBillets, aNo) &&
+               !Cohortdesk->IsPendingSale(aNo.toInt());
     });
     // A company or e-mail left empty shows, and is sent, as a single blank.
     FUi->txtCompagnie->setText(entries.Compagnie);

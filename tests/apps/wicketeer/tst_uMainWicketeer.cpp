@@ -104,6 +104,15 @@ private:
             .toInt();
     }
 
+    // The refused entries the server recorded for a ticket.
+    int RefusedEntries(int aBilletNo) const
+    {
+        return FStation
+            ->Scalar(u"SELECT COUNT(*) FROM InvalidEntry WHERE FundRaisingName = ? AND BilletNo = ?"_s,
+                     {TDemoClub::FundRaising, aBilletNo})
+            .toInt();
+    }
+
     // This station's clock runs aMs ahead of the machine's (behind when negative) until the
     // test ends; the server keeps the machine's.
     static void ShiftStationClock(qint64 aMs)
@@ -601,8 +610,8 @@ private slots:
     }
 
     // The answer is lost and the ticket cannot be read right after: the volunteer is told,
-    // and presenting the ticket again shows the guest admitted by the first scan, although the
-    // server now refuses the second one as already entered.
+    // and presenting the ticket again reads it first and shows the guest admitted by the first
+    // scan, with no second scan and no refused entry.
     void lostAnswerJudgedWhenTheTicketIsPresentedAgain()
     {
         ShiftStationClock(-600000);
@@ -617,10 +626,11 @@ private slots:
         QCOMPARE(field->selectedText(), u"57"_s);
 
         QTest::keyClick(field, Qt::Key_Return);
-        QCOMPARE(FStation->Requests(u"SetEntry"_s), 2);
+        QCOMPARE(FStation->Requests(u"SetEntry"_s), 1);
         QCOMPARE(Text(u"lblWarning"_s), u"#57 validé"_s);
         QCOMPARE(Shown(), Holder(57));
         QCOMPARE(Text(u"lblNBPresence"_s), u"Nombre de personne présentes: %1"_s.arg(EnteredCount()));
+        QCOMPARE(RefusedEntries(57), 0);
         // Judged once: the next showing is refused.
         Scan(u"57"_s);
         QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(57)));
@@ -706,26 +716,48 @@ private slots:
         QVERIFY(FStation->Requests(u"GetFDDataset"_s) >= 20);
     }
 
-    // The server records the scan after the station stopped waiting, twice: told that the
-    // ticket is not entered, the volunteer presents it again and the guest is shown admitted.
+    // The server records the scan after the station stopped waiting: the station sends nothing
+    // again by itself and asks for the ticket, without saying it is not entered; presented
+    // again, the ticket shows the guest admitted by that scan. One entry, no refused one.
     void scanRecordedAfterTheStationGaveUp()
     {
         OpenWindow();
         TDeploymentValues impatient = FStation->Server().Deployment();
         impatient.RequestTimeoutMs = 300;
         TDeployment::SetValues(impatient);
-        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::Delay, 1000, 2});
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::Delay, 1000, 1});
         Scan(u"58"_s);
-        QCOMPARE(FailureShown(), u"La réponse du serveur au billet #58 a été perdue et le billet n'est pas "
-                                 u"entré. Présentez-le de nouveau."_s);
+        QCOMPARE(FailureShown(), u"Le serveur n'a pas répondu à temps au billet #58 : on ne sait pas encore "
+                                 u"s'il est entré. Présentez-le de nouveau."_s);
         QTRY_COMPARE(DoorOf(58), 1);
-        QTRY_COMPARE(FStation->Requests(u"SetEntry"_s), 2);
+        QCOMPARE(FStation->Requests(u"SetEntry"_s), 1);
         FStation->Server().UseAsDeployment();
 
         QTest::keyClick(Find<QLineEdit>(u"txtCodebar"_s), Qt::Key_Return);
-        QCOMPARE(FStation->Requests(u"SetEntry"_s), 3);
+        QCOMPARE(FStation->Requests(u"SetEntry"_s), 1);
         QCOMPARE(Text(u"lblWarning"_s), u"#58 validé"_s);
         QCOMPARE(Shown(), Holder(58));
+        QCOMPARE(RefusedEntries(58), 0);
+        QVERIFY(FStation->Prompts().Records().isEmpty());
+    }
+
+    // Out of time before the server records the scan, and presented again once it did: the
+    // same. Presented again before, the ticket is sent again, and the first scan's entry is the
+    // one the server refuses the second for: the guest is shown admitted all the same.
+    void ticketPresentedAgainWhileTheFirstScanIsStillOnItsWay()
+    {
+        OpenWindow();
+        TDeploymentValues impatient = FStation->Server().Deployment();
+        impatient.RequestTimeoutMs = 300;
+        TDeployment::SetValues(impatient);
+        FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::Delay, 1500, 1});
+        Scan(u"61"_s);
+        QVERIFY2(FailureShown().startsWith(u"Le serveur n'a pas répondu à temps au billet #61"_s),
+                 qPrintable(FailureShown()));
+        FStation->Server().UseAsDeployment();
+        QTest::keyClick(Find<QLineEdit>(u"txtCodebar"_s), Qt::Key_Return);
+        QCOMPARE(Text(u"lblWarning"_s), u"#61 validé"_s);
+        QCOMPARE(DoorOf(61), 1);
         QVERIFY(FStation->Prompts().Records().isEmpty());
     }
 
