@@ -144,6 +144,15 @@ void TSamplingSchedule::SampleFailed(const TSample &aSample, const QString &aRea
     FFailureText = u"Status: Échantillon de "_s + aSample.TimeFrame + u" non enregistré : "_s + aReason;
 }
 
+void TSamplingSchedule::SampleUnconfirmed(const TSample &aSample, bool bTimedOut)
+{
+    FFailureText =
+        u"Status: Échantillon de "_s + aSample.TimeFrame +
+        (bTimedOut ? u" sans réponse du serveur à temps"_s : u" : la réponse du serveur a été perdue"_s) +
+        u", il est peut-être enregistré. Il sera cherché sur le serveur, et envoyé s'il y manque, "
+        u"avec le prochain échantillon."_s;
+}
+
 void TSamplingSchedule::ReloadFailed(const TSample &aSample, const QString &aReason)
 {
     FFailureText =

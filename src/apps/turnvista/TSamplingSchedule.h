@@ -116,6 +116,9 @@ public:
     // the status tells when and why until the next stored sample or the next change of
     // state; the sampling goes on and the next tick tries again.
     void SampleFailed(const TSample &aSample, const QString &aReason);
+    // The sample's send lost its answer: the server may hold it. It waits in the samples' log,
+    // and the next send looks for it on the server first.
+    void SampleUnconfirmed(const TSample &aSample, bool bTimedOut);
     void ReloadFailed(const TSample &aSample, const QString &aReason);
     void SampleStored();
 

@@ -7,6 +7,7 @@
 #include "core/settings/uINIOperation.h"
 #include "core/startup/uMainServices.h"
 #include "platform/memtable/TMemTable.h"
+#include "platform/rest/EAnswerLost.h"
 #include "platform/ui/FormDesign.h"
 #include "platform/ui/GuardedHandlers.h"
 #include "platform/ui/TMemTableModel.h"
@@ -329,6 +330,10 @@ void TfrmTurnvista::TakeSnapshot()
     // retry.
     try {
         StoreSample(sample);
+    } catch (const EAnswerLost &lost) {
+        FSchedule.SampleUnconfirmed(sample, lost.TimedOut());
+        ApplyControls();
+        return;
     } catch (...) {
         FSchedule.SampleFailed(sample, ErrorText(std::current_exception()));
         ApplyControls();

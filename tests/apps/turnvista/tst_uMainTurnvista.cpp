@@ -16,6 +16,7 @@
 #include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
+#include "testserver/TTestServer.h"
 
 #include <QAction>
 #include <QFile>
@@ -161,6 +162,7 @@ private slots:
     void sampleWhoseSendFailedIsStoredOnce();
     void sampleAfterAServerRestart();
     void sampleWhoseAnswerWasLost();
+    void samplesAroundTheServersIdleClose();
     void sampleWhileTheServerIsDownIsTakenOnceItIsBack();
     void firstIncreaseFollowsTheLastStoredSample_data();
     void firstIncreaseFollowsTheLastStoredSample();
@@ -480,10 +482,18 @@ void TestMainTurnvista::failedSampleIsShownAndRetried_data()
     // Whether the failed samples reach the server with the retry (a count that failed
     // gives no sample to carry).
     QTest::addColumn<bool>("carried");
-    QTest::newRow("count refused") << u"GetNBEntry"_s << TFault::TKind::ServerError << false;
-    QTest::newRow("count unanswered") << u"GetNBEntry"_s << TFault::TKind::DropConnection << false;
-    QTest::newRow("send refused") << u"ApplyFDDatasetDelta"_s << TFault::TKind::ServerError << true;
-    QTest::newRow("send unanswered") << u"ApplyFDDatasetDelta"_s << TFault::TKind::DropConnection << true;
+    // The status line's opening: a send that may have reached the server is not said failed.
+    QTest::addColumn<QString>("told");
+    const QString notStored = u"Status: Échantillon de 18:00 non enregistré : "_s;
+    QTest::newRow("count refused") << u"GetNBEntry"_s << TFault::TKind::ServerError << false << notStored;
+    QTest::newRow("count unanswered")
+        << u"GetNBEntry"_s << TFault::TKind::DropConnection << false << notStored;
+    QTest::newRow("send refused") << u"ApplyFDDatasetDelta"_s << TFault::TKind::ServerError << true
+                                  << notStored;
+    QTest::newRow("send unanswered")
+        << u"ApplyFDDatasetDelta"_s << TFault::TKind::DropConnection << true
+        << u"Status: Échantillon de 18:00 : la réponse du serveur a été perdue, il est "
+           u"peut-être enregistré. "_s;
 }
 
 // The window's own timer keeps sampling through a failing server: no box waits for a
@@ -494,6 +504,7 @@ void TestMainTurnvista::failedSampleIsShownAndRetried()
     QFETCH(QString, operation);
     QFETCH(TFault::TKind, kind);
     QFETCH(bool, carried);
+    QFETCH(QString, told);
     OpenWindow();
     Click(u"butStop"_s);
     // A minute later at each sample.
@@ -507,9 +518,8 @@ void TestMainTurnvista::failedSampleIsShownAndRetried()
     Click(u"butStart"_s);
 
     auto *status = Find(u"lblStatus"_s);
-    QVERIFY2(status->text().startsWith(u"Status: Échantillon de 18:00 non enregistré : "_s),
-             qPrintable(status->text()));
-    QVERIFY(status->text().size() > u"Status: Échantillon de 18:00 non enregistré : "_s.size());
+    QVERIFY2(status->text().startsWith(told), qPrintable(status->text()));
+    QVERIFY(status->text().size() > told.size());
     status->ensurePolished();
     const QColor failed = status->palette().color(status->foregroundRole());
     QVERIFY2(failed.red() == 255 && failed.green() < 100 && failed.blue() < 100, qPrintable(failed.name()));
@@ -568,7 +578,10 @@ void TestMainTurnvista::sampleWhoseSendFailedIsStoredOnce()
     FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {kind, 1500, 1});
     FNow = QTime(18, 0);
     Click(u"butStart"_s);
-    QVERIFY2(Text(u"lblStatus"_s).startsWith(u"Status: Échantillon de 18:00 non enregistré : "_s),
+    QVERIFY2(Text(u"lblStatus"_s)
+                 .startsWith(stored ? u"Status: Échantillon de 18:00 sans réponse du serveur à temps, il est "
+                                      u"peut-être enregistré. Il sera cherché sur le serveur"_s
+                                    : u"Status: Échantillon de 18:00 non enregistré : "_s),
              qPrintable(Text(u"lblStatus"_s)));
     QTRY_COMPARE_WITH_TIMEOUT(StoredSamples().size(), stored ? 1 : 0, 5000);
     FStation->Server().UseAsDeployment();
@@ -628,6 +641,45 @@ void TestMainTurnvista::sampleWhoseAnswerWasLost()
     QCOMPARE(LastChangeSet().ChangeRows.size(), 1);
     QCOMPARE(Find<QListView>(u"ListView_BilletsList"_s)->model()->rowCount(), 2);
     QVERIFY(FStation->Prompts().Records().isEmpty());
+}
+
+// The server closes a kept-alive connection once it has been idle a while, and samples leave
+// around that moment; every other one the server drops unread as well: each is stored once,
+// none is told failed or unconfirmed, and nothing is left waiting in the window.
+void TestMainTurnvista::samplesAroundTheServersIdleClose()
+{
+    OpenWindow();
+    Click(u"butStop"_s);
+    FNow = QTime(18, 0);
+    const int idleMs = 150;
+    FStation->Server().Server().SetIdleCloseMs(idleMs, 1000);
+    QStringList shown;
+    QStringList expected;
+    QList<TStoredSample> samples;
+    for (int i = 0; i < 30; ++i) {
+        QTest::qWait(idleMs - 30 + 2 * i);
+        FStation->Admit(TDemoClub::FundRaising, 10 + i);
+        if (i % 2 == 1)
+            FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::DropConnection, 0, 1});
+        if (i == 0)
+            Click(u"butStart"_s);
+        else
+            FWindow->tmrSnapshotTimer();
+        shown.append(Text(u"lblStatus"_s));
+        expected.append(u"Status: Démarré manuellement"_s);
+        samples.append({FNow.toString(u"HH:mm"_s), 10 + i, i == 0 ? 10 : 1});
+        FNow = FNow.addSecs(60);
+    }
+    FStation->Server().Server().SetIdleCloseMs(0);
+    QCOMPARE(shown, expected);
+    QCOMPARE(StoredSamples(), samples);
+    QCOMPARE(Cohortdesk->FDMemTableTurnvista->ChangeCount(), 0);
+    QVERIFY(FStation->Prompts().Records().isEmpty());
+    // Each dropped one was looked up, then sent once more.
+    int lookups = 0;
+    for (const TLoggedRequest &load : FStation->Server().Log().Entries(u"GetFDDataset"_s))
+        lookups += load.Parameters.value(u"sqlQry"_s).toString().startsWith(u"SELECT TV_ID FROM Turnvista"_s);
+    QCOMPARE(lookups, 15);
 }
 
 // The server restarted under the open window has forgotten the station's token: the next
