@@ -11,12 +11,14 @@
 #include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
 #include "core/startup/uMainServices.h"
+#include "platform/ini/TDeployment.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/ui/TScriptedPrompts.h"
 #include "tests/support/FindControl.h"
 #include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
+#include "testserver/TTestServer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -51,6 +53,8 @@ bool PaidWithStub(int aNumber)
 }
 
 } // namespace
+
+Q_DECLARE_METATYPE(TFault)
 
 class TestMainRafflescope : public QObject
 {
@@ -151,7 +155,9 @@ private slots:
     void failedSendOnCloseKeepsTheWindowOpen();
     void winnerSentAfterAServerRestart_data();
     void winnerSentAfterAServerRestart();
+    void winnerWhoseAnswerWasLost_data();
     void winnerWhoseAnswerWasLost();
+    void winnersAroundTheServersIdleClose();
     void reloadShowsTheFirstPrizesOwnWinner_data();
     void reloadShowsTheFirstPrizesOwnWinner();
     void reloadWithPendingWinners_data();
@@ -596,27 +602,85 @@ void TestMainRafflescope::failedSendOnCloseKeepsTheWindowOpen()
     QCOMPARE(FStation->Winner(1), QVariant(42));
 }
 
-// The server records the winner and loses its answer: the draw is told in French that the
-// winner may be stored, keeps it to send, and sending it again stores nothing more.
+// The winner's send loses its answer. When the connection broke (the server stored the
+// winner then closed it, or closed it before reading), the server is done with the send: it
+// goes once more at once, and nothing is told. When the time ran out, the draw is told in
+// French that the winner may be stored and keeps it to send; sending it again stores nothing
+// more.
+void TestMainRafflescope::winnerWhoseAnswerWasLost_data()
+{
+    QTest::addColumn<TFault>("fault");
+    QTest::addColumn<bool>("timedOut");
+    QTest::newRow("stored, then the connection broke") << TFault{TFault::TKind::AnswerLost, 0, 1} << false;
+    QTest::newRow("the connection cut before it was read")
+        << TFault{TFault::TKind::DropConnection, 0, 1} << false;
+    QTest::newRow("stored after the station gave up") << TFault{TFault::TKind::Delay, 1000, 1} << true;
+}
+
 void TestMainRafflescope::winnerWhoseAnswerWasLost()
 {
+    QFETCH(TFault, fault);
+    QFETCH(bool, timedOut);
     OpenWindow();
     Type(u"42"_s);
-    FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::AnswerLost, 0, 1});
+    FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, fault);
+    if (timedOut) {
+        TDeploymentValues impatient = FStation->Server().Deployment();
+        impatient.RequestTimeoutMs = 300;
+        TDeployment::SetValues(impatient);
+    }
     QTest::mouseClick(Find<QToolButton>(u"sbutApplyToServer"_s), Qt::LeftButton);
+    QTRY_COMPARE(FStation->Winner(1), QVariant(42));
+    if (!timedOut) {
+        QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 2);
+        QCOMPARE(Notices(), QStringList());
+        QVERIFY(!ApplyShown());
+        QCOMPARE(FStation->Scalar(u"SELECT COUNT(*) FROM DrawLotsPrizes WHERE WinnerBilletID = 42"_s).toInt(),
+                 1);
+        return;
+    }
     QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 1);
     const QStringList errors = Notices();
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(u"ont peut-être été enregistrées"_s), qPrintable(errors.first()));
-    QCOMPARE(FStation->Winner(1), QVariant(42));
+    QVERIFY2(errors.first().startsWith(
+                 u"Le serveur n'a pas répondu à temps : les modifications de la table "
+                 u"DrawLotsPrizes ont peut-être été enregistrées. Elles restent à envoyer"_s),
+             qPrintable(errors.first()));
     QVERIFY(ApplyShown());
     QCOMPARE(LocalWinner(), QVariant(42));
 
+    FStation->Server().UseAsDeployment();
     QTest::mouseClick(Find<QToolButton>(u"sbutApplyToServer"_s), Qt::LeftButton);
     QCOMPARE(Notices().size(), 1);
     QVERIFY(!ApplyShown());
     QCOMPARE(FStation->Winner(1), QVariant(42));
     QCOMPARE(FStation->Scalar(u"SELECT COUNT(*) FROM DrawLotsPrizes WHERE WinnerBilletID = 42"_s).toInt(), 1);
+}
+
+// The server closes a kept-alive connection once it has been idle a while, and winners are
+// sent across that moment; the sends in between, the server drops unread: each winner is
+// stored, nothing is told, and nothing is left waiting.
+void TestMainRafflescope::winnersAroundTheServersIdleClose()
+{
+    OpenWindow();
+    const int idleMs = 150;
+    FStation->Server().Server().SetIdleCloseMs(idleMs, 1000);
+    const QList<int> winners{42, 43, 44, 45, 46};
+    for (qsizetype i = 0; i < winners.size(); ++i) {
+        GoToPrize(int(i) + 1);
+        Type(QString::number(winners.at(i)));
+        if (i % 2 == 1)
+            FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::DropConnection, 0, 1});
+        else
+            QTest::qWait(idleMs + 50);
+        Apply();
+        QVERIFY2(!ApplyShown(), qPrintable(Notices().join(u" | "_s)));
+    }
+    FStation->Server().Server().SetIdleCloseMs(0);
+    for (qsizetype i = 0; i < winners.size(); ++i)
+        QCOMPARE(FStation->Winner(int(i) + 1), QVariant(winners.at(i)));
+    QCOMPARE(Notices(), QStringList());
+    QCOMPARE(Prizes().ChangeCount(), 0);
 }
 
 void TestMainRafflescope::winnerSentAfterAServerRestart_data()
