@@ -484,13 +484,26 @@ void TMainForm::ValidateTicket(int aBilletNo)
     // Told when the scan is left to judge: the ticket is neither said entered nor not.
     const QString presentAgain = u"Le serveur n'a pas répondu à temps au billet #%1 : on ne sait pas encore "
                                  u"s'il est entré. Présentez-le de nouveau."_s.arg(aBilletNo);
+    // Reads the ticket after a lost answer; true when it told the scan's outcome. A reading
+    // that fails leaves the scan to judge when the ticket is presented again.
+    const auto judged = [&](const EAnswerLost &aLost) {
+        try {
+            return ShowLostScanOutcome(*FLostScan, econo);
+        } catch (const Exception &error) {
+            throw Exception((aLost.TimedOut() ? presentAgain
+                                              : u"La réponse du serveur au billet #%1 a été perdue et le billet "
+                                                u"n'a pas pu être relu : on ne sait pas s'il est entré. "
+                                                u"Présentez-le de nouveau."_s.arg(aBilletNo)) +
+                            u" ("_s + error.Message() + u")"_s);
+        }
+    };
     try {
         code = Cohortdesk->SetEntry(aBilletNo, ini::DoorID, econo);
     } catch (const EAnswerLost &lost) {
         // Kept until the ticket is read: a scan that cannot be judged now is judged when it
         // is presented again.
         FLostScan = scan;
-        if (ShowLostScanOutcome(*FLostScan, econo))
+        if (judged(lost))
             return;
         // Out of time, the server may still be working on the scan and record it after this
         // reading: nothing is sent again, and the ticket presented again is judged then.
@@ -502,7 +515,7 @@ void TMainForm::ValidateTicket(int aBilletNo)
         try {
             code = Cohortdesk->SetEntry(aBilletNo, ini::DoorID, econo);
         } catch (const EAnswerLost &again) {
-            if (ShowLostScanOutcome(*FLostScan, econo))
+            if (judged(again))
                 return;
             if (again.TimedOut())
                 throw Exception(presentAgain);

@@ -620,7 +620,10 @@ private slots:
         FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
         Scan(u"57"_s);
         QCOMPARE(DoorOf(57), 1);
-        QVERIFY(!FailureShown().isEmpty());
+        QVERIFY2(FailureShown().startsWith(u"La réponse du serveur au billet #57 a été perdue et le billet n'a pas "
+                                           u"pu être relu : on ne sait pas s'il est entré. Présentez-le de "
+                                           u"nouveau. ("_s),
+                 qPrintable(FailureShown()));
         QVERIFY(FStation->Prompts().Records().isEmpty());
         auto *field = Find<QLineEdit>(u"txtCodebar"_s);
         QCOMPARE(field->selectedText(), u"57"_s);
