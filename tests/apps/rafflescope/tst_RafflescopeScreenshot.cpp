@@ -162,9 +162,9 @@ private slots:
         });
     }
 
-    // The README's picture shows the draw on the demo's own data, as the demo opens it; the
-    // club's logo, an edition and a prize description, which the demo has none of, are
-    // pictured beside it (the build folder).
+    // The README's picture shows the draw on the demo's own data, after Right, 287 and Enter
+    // in the number field; the club's logo, an edition and a prize description, which the demo
+    // has none of, are pictured beside it (the build folder).
     void windowWithAWinner_data()
     {
         QTest::addColumn<bool>("dressed");
