@@ -333,7 +333,7 @@ QString TMainForm::PendingSalesText(const QList<int> &aSales)
 {
     QStringList numbers;
     for (const int each : aSales)
-        numbers.append(u"#"_s + uMainServices::FormatZeroPadded(each, 4));
+        numbers.append(u"#"_s + QString::number(each));
     return (aSales.size() == 1 ? u"La vente en attente du billet "_s
                                : u"La vente en attente des billets "_s) +
            numbers.join(u", "_s);

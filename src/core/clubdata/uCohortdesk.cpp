@@ -994,7 +994,7 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
     tickets.FieldByName(u"DoorId"_s)->SetAsInteger(uINIOperation::DoorID);
     // The time of day alone, as the door has always recorded a sale's entry.
     tickets.FieldByName(u"DoorTime"_s)->SetAsVariant(TClubClock::TimeOfDayToTheSecond());
-    const QString number = u"#"_s + QString::number(aNo).rightJustified(4, u'0');
+    const QString number = u"#"_s + QString::number(aNo);
     const QString waiting =
         u" Elle reste en attente dans cette station : refaites la vente du même billet pour "
         u"la terminer ; elle ne sera pas enregistrée deux fois."_s;

@@ -168,7 +168,7 @@ private slots:
         QVERIFY(Sell(420));
         QCOMPARE(
             FailureShown(*FWindow),
-            u"Vente du billet #0420 : le serveur n'a pas répondu à temps, on ne sait pas encore si elle est "
+            u"Vente du billet #420 : le serveur n'a pas répondu à temps, on ne sait pas encore si elle est "
             u"enregistrée. Elle reste en attente dans cette station : refaites la vente du même billet "
             u"pour la terminer ; elle ne sera pas enregistrée deux fois."_s);
         QCOMPARE(Cohortdesk->PendingSales(), QList<int>{420});
@@ -197,7 +197,7 @@ private slots:
         OpenWindow();
         FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
         QVERIFY(Sell(430));
-        QVERIFY2(FailureShown(*FWindow).startsWith(u"Vente du billet #0430 non enregistrée : "_s),
+        QVERIFY2(FailureShown(*FWindow).startsWith(u"Vente du billet #430 non enregistrée : "_s),
                  qPrintable(FailureShown(*FWindow)));
         QVERIFY(Sell(431));
         QCOMPARE(FailureShown(*FWindow), QString());
@@ -233,7 +233,7 @@ private slots:
         FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 2});
         QVERIFY(Sell(440));
         QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
-        QVERIFY2(FailureShown(*FWindow).startsWith(u"La vente en attente du billet #0440 n'a pas pu être "
+        QVERIFY2(FailureShown(*FWindow).startsWith(u"La vente en attente du billet #440 n'a pas pu être "
                                                    u"confirmée par le serveur : "_s),
                  qPrintable(FailureShown(*FWindow)));
         QVERIFY(FailureShown(*FWindow).contains(u"La liste des billets n'est pas rechargée"_s));
@@ -280,7 +280,7 @@ private slots:
         const QStringList asked = FStation->Prompts().Texts(TPromptKind::Question);
         QCOMPARE(asked.size(), 1);
         QVERIFY2(
-            asked.first().startsWith(u"La vente en attente du billet #0450 n'a pas pu être confirmée"_s) &&
+            asked.first().startsWith(u"La vente en attente du billet #450 n'a pas pu être confirmée"_s) &&
                 asked.first().endsWith(u"Fermer quand même ? La vente sera perdue pour cette station."_s),
             qPrintable(asked.first()));
         QCOMPARE(FWindow->isVisible(), !letGo);
