@@ -403,7 +403,17 @@ void TCohortdesk::RunStatements(const QString &aOperation, const QVariantList &a
     for (qsizetype i = 0; i < statements.size(); ++i) {
         const TClubStatementDef &statement = statements.at(i);
         try {
-            Client().ExecuteQry(statement.ServerTable, TClubSql::Expand(statement.Sql, aArgs));
+            const QString sql = TClubSql::Expand(statement.Sql, aArgs);
+            try {
+                Client().ExecuteQry(statement.ServerTable, sql);
+            } catch (const EAnswerLost &lost) {
+                // Each statement changes rows by a condition: run again, it changes nothing
+                // more. After a broken connection the server is done with the first run, which
+                // cannot land after a later change; after a time-out it could.
+                if (lost.TimedOut())
+                    throw;
+                Client().ExecuteQry(statement.ServerTable, sql);
+            }
         } catch (const Exception &error) {
             // The statements before it stay applied: say where it stopped, so that the
             // operator knows running it again is what completes it.

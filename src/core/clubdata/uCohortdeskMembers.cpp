@@ -446,24 +446,30 @@ TCohortdesk::TBlockMade TCohortdesk::MakeBlock(const QString &aFundRaisingName, 
                                                const TTicketPrices &aPrices)
 {
     const int to = aFrom + aQty - 1;
-    try {
-        Client().Distrib_AddTicket(aFundRaisingName, aSeller, aMemberID, aFrom, aQty, aPrices.WithTaxes,
-                                   aPrices.WithoutTaxes);
-        return TBlockMade::Now;
-    } catch (const EAnswerLost &) {
-        // The server may have made it before its answer was lost.
-        if (const auto made =
-                BlockFoundMade(aFundRaisingName, aType, aSeller, aMemberID, aFrom, to, TBlockMade::Now))
-            return *made;
-        throw;
-    } catch (const EServerError &) {
-        // Refused because the tickets exist: the block counts as made only when they are this
-        // seller's and no other movement of the log handed them out, so that an earlier run of
-        // this step completes; any other block stays refused.
-        if (const auto made =
-                BlockFoundMade(aFundRaisingName, aType, aSeller, aMemberID, aFrom, to, TBlockMade::Earlier))
-            return *made;
-        throw;
+    // A request whose connection broke with no answer goes once more when the server does not
+    // hold the block: the server is done with the first one.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            Client().Distrib_AddTicket(aFundRaisingName, aSeller, aMemberID, aFrom, aQty, aPrices.WithTaxes,
+                                       aPrices.WithoutTaxes);
+            return TBlockMade::Now;
+        } catch (const EAnswerLost &lost) {
+            // The server may have made it before its answer was lost.
+            if (const auto made =
+                    BlockFoundMade(aFundRaisingName, aType, aSeller, aMemberID, aFrom, to, TBlockMade::Now))
+                return *made;
+            if (!lost.TimedOut() && attempt == 1)
+                continue;
+            throw;
+        } catch (const EServerError &) {
+            // Refused because the tickets exist: the block counts as made only when they are this
+            // seller's and no other movement of the log handed them out, so that an earlier run of
+            // this step completes; any other block stays refused.
+            if (const auto made = BlockFoundMade(aFundRaisingName, aType, aSeller, aMemberID, aFrom, to,
+                                                 TBlockMade::Earlier))
+                return *made;
+            throw;
+        }
     }
 }
 
@@ -540,7 +546,15 @@ int TCohortdesk::ReturnDistributionList(const QString &aFundRaisingName, const Q
     AppendDistribution(aFundRaisingName, u"Retour"_s, memberID, aMemberName, aNoTicketStart, aNoTicketEnd,
                        aNoteDistrib);
     try {
-        Client().Distrib_DeleteTicket(aFundRaisingName, aNoTicketStart, aNoTicketEnd);
+        try {
+            Client().Distrib_DeleteTicket(aFundRaisingName, aNoTicketStart, aNoTicketEnd);
+        } catch (const EAnswerLost &lost) {
+            // Deleting the range again deletes nothing more; after a broken connection the
+            // server is done with the first request, which cannot delete a later block.
+            if (lost.TimedOut())
+                throw;
+            Client().Distrib_DeleteTicket(aFundRaisingName, aNoTicketStart, aNoTicketEnd);
+        }
     } catch (...) {
         FDMemTableDistributionList->Cancel();
         throw;

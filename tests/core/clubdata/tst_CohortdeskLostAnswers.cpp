@@ -3,6 +3,7 @@
 // stored, and the tables show what the server holds. Against the local club test server and
 // its AnswerLost fault.
 
+#include "core/clubdata/TClubStatements.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "core/clubserver/uZIDovaroClient.h"
 #include "core/settings/uINIOperation.h"
@@ -60,6 +61,8 @@ private slots:
     void blockOfAnotherMovementStaysRefused();
     void nonMembersBlockCompletesWhenRunAgain();
     void blockGivenAgainAfterItsReturn();
+    void movementDroppedUnreadGoesOnceMore();
+    void statementDroppedUnreadRunsOnceMore();
 
 private:
     TCohortdesk &Module() { return FStation.Module(); }
@@ -569,6 +572,40 @@ void tst_CohortdeskLostAnswers::blockGivenAgainAfterItsReturn()
     QCOMPARE(Module().AddNewDistribution(Gala, u"Bruno Gagnon"_s, QString(), 500, 3), 1);
     rows = LogRows();
     QCOMPARE(rows.size(), 3);
+}
+
+// The server closes the connection without reading a block's creation, then its return: each
+// is looked up or simply sent once more, and logged once.
+void tst_CohortdeskLostAnswers::movementDroppedUnreadGoesOnceMore()
+{
+    PrepareDistribution();
+    FServer.Faults().Set(u"Distrib_AddTicket"_s, {TFault::TKind::DropConnection, 0, 1});
+    QCOMPARE(Module().AddNewDistribution(Gala, u"Bruno Gagnon"_s, QString(), 600, 2), 1);
+    QCOMPARE(Tickets(), Block(600, 601, 2));
+    QCOMPARE(LogRows(), QStringList{u"Ajout 2 600-601"_s});
+
+    FServer.Faults().Set(u"Distrib_DeleteTicket"_s, {TFault::TKind::DropConnection, 0, 1});
+    QCOMPARE(Module().ReturnDistributionList(Gala, u"Bruno Gagnon"_s, 600, 601, QString()), 1);
+    QCOMPARE(Tickets(), QStringList());
+    QStringList rows = LogRows();
+    rows.sort();
+    QCOMPARE(rows, (QStringList{u"Ajout 2 600-601"_s, u"Retour 2 600-601"_s}));
+    QCOMPARE(Module().FDMemTableDistributionList->ChangeCount(), 0);
+}
+
+// The server closes the connection without reading a statement of the entries' reset: the
+// statement runs once more and the reset completes.
+void tst_CohortdeskLostAnswers::statementDroppedUnreadRunsOnceMore()
+{
+    uINIOperation::CurrentFundRaising = TDemoClub::FundRaising;
+    const QString entered = u"SELECT COUNT(*) FROM Billets WHERE FundRaisingName = '%1' AND DoorID > 0"_s.arg(
+        QString(TDemoClub::FundRaising).replace(u"'"_s, u"''"_s));
+    QVERIFY(Count(entered) > 0);
+    FServer.Faults().Set(u"ExecuteQry"_s, {TFault::TKind::DropConnection, 0, 1});
+    Module().ResetAllEntry();
+    QCOMPARE(Count(entered), 0);
+    QCOMPARE(FServer.Log().Entries(u"ExecuteQry"_s).size(),
+             int(TClubStatements::Of(u"ResetAllEntry"_s).size()) + 1);
 }
 
 QTEST_MAIN(tst_CohortdeskLostAnswers)
