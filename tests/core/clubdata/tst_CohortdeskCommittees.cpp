@@ -356,7 +356,10 @@ void tst_CohortdeskCommittees::interruptedCommitteeDeletionCompletesWhenRunAgain
     const int refused = int(TFault::TKind::ServerError);
     const int lost = int(TFault::TKind::AnswerLost);
     QTest::newRow("members' deletion refused") << u"ExecuteQry"_s << refused << true << true << u"Ok"_s;
-    QTest::newRow("members' deletion, answer lost") << u"ExecuteQry"_s << lost << true << false << u"Ok"_s;
+    // The connection broke after the server ran the statement: it runs once more, changing
+    // nothing more, and the deletion goes through at once.
+    QTest::newRow("members' deletion, answer lost")
+        << u"ExecuteQry"_s << lost << false << false << u"Comité non trouvée !"_s;
     QTest::newRow("committee's deletion refused")
         << u"ApplyFDDatasetDelta"_s << refused << true << false << u"Ok"_s;
     // The server deleted everything: the rerun finds nothing left to do.
