@@ -195,6 +195,13 @@ void TLocalClubServer::UseAsDeployment() const
     TDeployment::SetValues(Deployment());
 }
 
+void TLocalClubServer::UseAsDeployment(int aRequestTimeoutMs) const
+{
+    TDeploymentValues values = Deployment();
+    values.RequestTimeoutMs = aRequestTimeoutMs;
+    TDeployment::SetValues(values);
+}
+
 TTestServer &TLocalClubServer::Server() const
 {
     if (!FServer)

@@ -53,6 +53,8 @@ public:
     // Deployment values for this server; UseAsDeployment() installs them in this process.
     TDeploymentValues Deployment() const;
     void UseAsDeployment() const;
+    // The same, for a station that waits at most aRequestTimeoutMs for an answer.
+    void UseAsDeployment(int aRequestTimeoutMs) const;
 
     // In-process mode only (raise Exception otherwise).
     TTestServer &Server() const;

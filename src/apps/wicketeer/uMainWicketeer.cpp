@@ -295,7 +295,7 @@ void TMainForm::RefreshDB()
     ShowBusy(0.5);
     const auto hideBusy = qScopeGuard([this] { HideBusy(); });
     // The reload replaces the tickets and their log: a sale still waiting there goes first.
-    SendPendingSales(u"La liste des billets n'est pas rechargée, pour que la vente ne soit pas perdue."_s);
+    SendPendingSales(u"La liste des billets n'est pas rechargée, pour que rien ne soit perdu."_s);
     ini::CurrentFundRaising = Cohortdesk->GetCurrentFundRaising();
     ini::WriteIniFile(ini::IniFilePath);
     Cohortdesk->GetBilletsSQLMemTable(u"SELECT * FROM Billets WHERE FundRaisingName = "_s +
@@ -322,21 +322,21 @@ void TMainForm::SendPendingSales(const QString &aOtherwise)
     try {
         Cohortdesk->ApplyUpdateBillets();
     } catch (const Exception &error) {
-        throw Exception(PendingSalesText(pending) + u" n'a pas pu être confirmée par le serveur : "_s +
-                        error.Message() + u" "_s + aOtherwise +
-                        u" Refaites la vente du même billet pour la terminer ; elle ne sera pas enregistrée "
-                        u"deux fois."_s);
+        QStringList numbers;
+        for (const int each : pending)
+            numbers.append(u"#"_s + QString::number(each));
+        const bool one = pending.size() == 1;
+        throw Exception(
+            (one ? u"La vente en attente du billet %1 n'a pas pu être confirmée par le serveur : "_s
+                 : u"Les ventes en attente des billets %1 n'ont pas pu être confirmées par le "
+                   u"serveur : "_s)
+                .arg(numbers.join(u", "_s)) +
+            error.Message() + (aOtherwise.isEmpty() ? QString() : u" "_s + aOtherwise) +
+            (one ? u" Refaites la vente du même billet pour la terminer ; elle ne sera pas "
+                   u"enregistrée deux fois."_s
+                 : u" Refaites la vente de chaque billet pour la terminer ; aucune ne sera "
+                   u"enregistrée deux fois."_s));
     }
-}
-
-QString TMainForm::PendingSalesText(const QList<int> &aSales)
-{
-    QStringList numbers;
-    for (const int each : aSales)
-        numbers.append(u"#"_s + QString::number(each));
-    return (aSales.size() == 1 ? u"La vente en attente du billet "_s
-                               : u"La vente en attente des billets "_s) +
-           numbers.join(u", "_s);
 }
 
 void TMainForm::closeEvent(QCloseEvent *aEvent)
@@ -490,10 +490,11 @@ void TMainForm::ValidateTicket(int aBilletNo)
         try {
             return ShowLostScanOutcome(*FLostScan, econo);
         } catch (const Exception &error) {
-            throw Exception((aLost.TimedOut() ? presentAgain
-                                              : u"La réponse du serveur au billet #%1 a été perdue et le billet "
-                                                u"n'a pas pu être relu : on ne sait pas s'il est entré. "
-                                                u"Présentez-le de nouveau."_s.arg(aBilletNo)) +
+            throw Exception((aLost.TimedOut()
+                                 ? presentAgain
+                                 : u"La réponse du serveur au billet #%1 a été perdue et le billet "
+                                   u"n'a pas pu être relu : on ne sait pas s'il est entré. "
+                                   u"Présentez-le de nouveau."_s.arg(aBilletNo)) +
                             u" ("_s + error.Message() + u")"_s);
         }
     };

@@ -110,7 +110,6 @@ private:
     // Sends the sales that wait in the tickets' log (their send failed); raises, adding
     // aOtherwise, when they cannot be confirmed.
     void SendPendingSales(const QString &aOtherwise);
-    static QString PendingSalesText(const QList<int> &aSales);
 
     // Administration menus and the big picture.
     void mnuResetAllEntryClick();

@@ -279,6 +279,7 @@ TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, co
     TInsertsSent result;
     // A send whose connection broke with no answer goes once more, for what the server does
     // not hold: the server is done with the first one.
+    std::optional<EAnswerLost> broken;
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<TMemTable> changes = table.Delta();
         // Each key of a failed send stands for one row of the log: a new row with the same
@@ -298,7 +299,16 @@ TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, co
             if (posting && key == *posting) {
                 posting.reset();
             } else if (unconfirmed.removeOne(key)) {
-                if (std::unique_ptr<TMemTable> stored = StoredRow(aLookup, key)) {
+                std::unique_ptr<TMemTable> stored;
+                try {
+                    stored = StoredRow(aLookup, key);
+                } catch (const Exception &) {
+                    // Not looked up, the send just lost stays unconfirmed: that is what is known.
+                    if (broken)
+                        throw *broken;
+                    throw;
+                }
+                if (stored) {
                     result.Stored.emplace_back(key, std::move(stored));
                     changes->Delete();
                     continue;
@@ -313,8 +323,10 @@ TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, co
                 Client().ApplyFDMTDelta(applyName, *changes);
         } catch (const EAnswerLost &lost) {
             FUnconfirmedInserts.insert(int(aTable), inserted);
-            if (!lost.TimedOut() && attempt == 1)
+            if (!lost.TimedOut() && attempt == 1) {
+                broken = lost;
                 continue;
+            }
             // The server applies a change set whole or not at all: when it holds every row
             // this send inserted, the send went through. After a time-out it may still store
             // them later: they stay to send, and the next send looks for them first.
@@ -350,11 +362,6 @@ bool TCohortdesk::FoundStored(const QString &aLookup, TInsertsSent &aResult)
         aResult.Stored.push_back(std::move(each));
     aResult.Sent.clear();
     return true;
-}
-
-bool TCohortdesk::IsUnconfirmedInsert(TClubTable aTable, const QVariantList &aKey) const
-{
-    return FUnconfirmedInserts.value(int(aTable)).contains(aKey);
 }
 
 std::unique_ptr<TMemTable> TCohortdesk::StoredRow(const QString &aLookup, const QVariantList &aKey)
@@ -1017,8 +1024,8 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
                 u"si elle est enregistrée."_s.arg(number) +
                     waiting,
                 lost.Way());
-        throw EAnswerLost(u"Vente du billet %1 : la réponse du serveur a été perdue deux fois, et la vente "
-                          u"n'a pas pu être confirmée."_s.arg(number) +
+        throw EAnswerLost(u"Vente du billet %1 : la réponse du serveur a été perdue, et la vente n'a pas pu "
+                          u"être confirmée."_s.arg(number) +
                               waiting,
                           lost.Way());
     } catch (const Exception &error) {
@@ -1041,17 +1048,7 @@ bool TCohortdesk::LocatePendingSale(int aNo)
 
 bool TCohortdesk::IsPendingSale(int aNo)
 {
-    TMemTable &tickets = *FDMemTableBillets;
-    if (!tickets.Active() || tickets.ChangeCount() == 0)
-        return false;
-    const std::unique_ptr<TMemTable> changes = tickets.Delta();
-    for (changes->First(); !changes->Eof(); changes->Next()) {
-        if (changes->UpdateStatus() == TUpdateStatus::Inserted &&
-            changes->FieldByName(u"BilletNo"_s)->AsInteger() == aNo &&
-            changes->FieldByName(u"FundRaisingName"_s)->AsString() == uINIOperation::CurrentFundRaising)
-            return true;
-    }
-    return false;
+    return PendingSales().contains(aNo);
 }
 
 QList<int> TCohortdesk::PendingSales()
@@ -1062,7 +1059,8 @@ QList<int> TCohortdesk::PendingSales()
         return sales;
     const std::unique_ptr<TMemTable> changes = tickets.Delta();
     for (changes->First(); !changes->Eof(); changes->Next()) {
-        if (changes->UpdateStatus() == TUpdateStatus::Inserted)
+        if (changes->UpdateStatus() == TUpdateStatus::Inserted &&
+            changes->FieldByName(u"FundRaisingName"_s)->AsString() == uINIOperation::CurrentFundRaising)
             sales.append(changes->FieldByName(u"BilletNo"_s)->AsInteger());
     }
     return sales;

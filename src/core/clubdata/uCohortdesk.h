@@ -183,7 +183,7 @@ public:
     // Whether a sale of that ticket of the current fund raising waits in the tickets' log, its
     // send having failed: the same sale made again finishes it.
     bool IsPendingSale(int aNo);
-    // The ticket numbers of the sales waiting in the tickets' log.
+    // The ticket numbers of the current fund raising's sales waiting in the tickets' log.
     QList<int> PendingSales();
     void ResetAllEntry();
     void ResetTirage();
@@ -438,9 +438,6 @@ private:
     // After a send whose answer was lost: whether the server holds every row of aResult.Sent,
     // which then move to aResult.Stored. A look-up that fails tells nothing.
     bool FoundStored(const QString &aLookup, TInsertsSent &aResult);
-    // Whether an inserted row of aTable with these key values went with a send whose answer
-    // was lost, and waits in the log.
-    bool IsUnconfirmedInsert(TClubTable aTable, const QVariantList &aKey) const;
     // The row that aLookup (a load taking the values of a row's key fields) finds on the
     // server; nullptr when the server holds none.
     std::unique_ptr<TMemTable> StoredRow(const QString &aLookup, const QVariantList &aKey);

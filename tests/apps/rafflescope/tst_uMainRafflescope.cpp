@@ -625,9 +625,7 @@ void TestMainRafflescope::winnerWhoseAnswerWasLost()
     Type(u"42"_s);
     FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, fault);
     if (timedOut) {
-        TDeploymentValues impatient = FStation->Server().Deployment();
-        impatient.RequestTimeoutMs = 300;
-        TDeployment::SetValues(impatient);
+        FStation->Server().UseAsDeployment(300);
     }
     QTest::mouseClick(Find<QToolButton>(u"sbutApplyToServer"_s), Qt::LeftButton);
     QTRY_COMPARE(FStation->Winner(1), QVariant(42));

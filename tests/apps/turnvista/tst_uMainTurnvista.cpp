@@ -572,9 +572,7 @@ void TestMainTurnvista::sampleWhoseSendFailedIsStoredOnce()
     QFETCH(bool, stored);
     OpenWindow();
     Click(u"butStop"_s);
-    TDeploymentValues impatient = FStation->Server().Deployment();
-    impatient.RequestTimeoutMs = 300;
-    TDeployment::SetValues(impatient);
+    FStation->Server().UseAsDeployment(300);
     FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {kind, 1500, 1});
     FNow = QTime(18, 0);
     Click(u"butStart"_s);

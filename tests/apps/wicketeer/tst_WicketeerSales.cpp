@@ -50,14 +50,6 @@ private:
         FStation->Server().Log().Clear();
     }
 
-    // The station waits at most 300 ms for an answer.
-    void Impatient()
-    {
-        TDeploymentValues impatient = FStation->Server().Deployment();
-        impatient.RequestTimeoutMs = 300;
-        TDeployment::SetValues(impatient);
-    }
-
     // Sells ticket aNo through the sale dialog, as a volunteer fills it: whether the dialog
     // took the sale.
     bool Sell(int aNo)
@@ -162,7 +154,7 @@ private slots:
     {
         QFETCH(bool, storedLate);
         OpenWindow();
-        Impatient();
+        FStation->Server().UseAsDeployment(300); // the station waits at most 300 ms
         FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s,
                                         {TFault::TKind::Delay, storedLate ? 800 : 60000, 1});
         QVERIFY(Sell(420));
@@ -187,6 +179,26 @@ private slots:
         QCOMPARE(Tickets().ChangeCount(), 0);
         QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
         QCOMPARE(FStation->Prompts().Records().size(), 0);
+    }
+
+    // The connection breaks under the sale and the look-up that follows fails: the sale is told
+    // unconfirmed, not failed; made again, it is looked up, sent and stored once.
+    void saleWhoseLookUpFailsIsToldUnconfirmed()
+    {
+        OpenWindow();
+        QVERIFY(Sell(458)); // the fund raisings' prices are loaded
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::DropConnection, 0, 1});
+        FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
+        QVERIFY(Sell(459));
+        QVERIFY2(FailureShown(*FWindow).startsWith(u"Vente du billet #459 : la réponse du serveur a été perdue, "
+                                                   u"et la vente n'a pas pu être confirmée."_s),
+                 qPrintable(FailureShown(*FWindow)));
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>{459});
+
+        QVERIFY(Sell(459));
+        QCOMPARE(Warning(), Sold(459));
+        QCOMPARE(Stored(459), 1);
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
     }
 
     // A sale that fails, then one that is stored: the status line tells the second sale, with

@@ -620,9 +620,10 @@ private slots:
         FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
         Scan(u"57"_s);
         QCOMPARE(DoorOf(57), 1);
-        QVERIFY2(FailureShown().startsWith(u"La réponse du serveur au billet #57 a été perdue et le billet n'a pas "
-                                           u"pu être relu : on ne sait pas s'il est entré. Présentez-le de "
-                                           u"nouveau. ("_s),
+        QVERIFY2(FailureShown().startsWith(
+                     u"La réponse du serveur au billet #57 a été perdue et le billet n'a pas "
+                     u"pu être relu : on ne sait pas s'il est entré. Présentez-le de "
+                     u"nouveau. ("_s),
                  qPrintable(FailureShown()));
         QVERIFY(FStation->Prompts().Records().isEmpty());
         auto *field = Find<QLineEdit>(u"txtCodebar"_s);
@@ -725,9 +726,7 @@ private slots:
     void scanRecordedAfterTheStationGaveUp()
     {
         OpenWindow();
-        TDeploymentValues impatient = FStation->Server().Deployment();
-        impatient.RequestTimeoutMs = 300;
-        TDeployment::SetValues(impatient);
+        FStation->Server().UseAsDeployment(300);
         FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::Delay, 1000, 1});
         Scan(u"58"_s);
         QCOMPARE(FailureShown(), u"Le serveur n'a pas répondu à temps au billet #58 : on ne sait pas encore "
@@ -750,9 +749,7 @@ private slots:
     void ticketPresentedAgainWhileTheFirstScanIsStillOnItsWay()
     {
         OpenWindow();
-        TDeploymentValues impatient = FStation->Server().Deployment();
-        impatient.RequestTimeoutMs = 300;
-        TDeployment::SetValues(impatient);
+        FStation->Server().UseAsDeployment(300);
         FStation->Server().Faults().Set(u"SetEntry"_s, {TFault::TKind::Delay, 1500, 1});
         Scan(u"61"_s);
         QVERIFY2(FailureShown().startsWith(u"Le serveur n'a pas répondu à temps au billet #61"_s),

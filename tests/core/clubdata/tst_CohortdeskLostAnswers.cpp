@@ -304,9 +304,7 @@ void tst_CohortdeskLostAnswers::changeSetWithoutAnAnswerInTimeIsKept()
     deposits.FieldByName(u"FundRaisingName"_s)->SetAsString(TDemoClub::FundRaising);
     deposits.FieldByName(u"Notes"_s)->SetAsString(u"Dépôt F"_s);
     deposits.Post();
-    TDeploymentValues impatient = FServer.Deployment();
-    impatient.RequestTimeoutMs = 300;
-    TDeployment::SetValues(impatient);
+    FServer.UseAsDeployment(300);
     FServer.Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::Delay, 800, 1});
     FServer.Log().Clear();
     try {
@@ -346,9 +344,7 @@ void tst_CohortdeskLostAnswers::changeThatNeverLeftStaysToSend()
     deposits.Post();
     QTcpServer mute;
     QVERIFY(mute.listen(QHostAddress::LocalHost, 0));
-    TDeploymentValues impatient = FServer.Deployment();
-    impatient.RequestTimeoutMs = 300;
-    TDeployment::SetValues(impatient);
+    FServer.UseAsDeployment(300);
     ZIDovaro->AssignBaseURL(u"https://127.0.0.1:%1/"_s.arg(mute.serverPort()));
     try {
         Module().ApplyUpdateDeposit();

@@ -853,9 +853,7 @@ void tst_TCohortdesk::saleWhoseSendFailedIsSentOnce()
     QFETCH(bool, stored);
     uINIOperation::DoorID = 2;
     LoadSoldTickets();
-    TDeploymentValues impatient = FServer.Deployment();
-    impatient.RequestTimeoutMs = 300;
-    TDeployment::SetValues(impatient);
+    FServer.UseAsDeployment(300);
     FServer.Faults().Set(u"ApplyFDDatasetDelta"_s, TFault{TFault::TKind(fault), 1500, 1});
     const QSqlDatabase db = FServer.Database(u"demo"_s);
     const auto copiesOf = [&](int aBilletNo) {

@@ -453,9 +453,7 @@ void tst_TZIDovaro::preAuthRefusedBeforeSending()
 
 void tst_TZIDovaro::transferTimeoutApplies()
 {
-    TDeploymentValues Short = FServer.Deployment();
-    Short.RequestTimeoutMs = 300;
-    TDeployment::SetValues(Short);
+    FServer.UseAsDeployment(300);
     Client().PreAuth();
     FServer.Faults().Set(u"SetEntry"_s, {TFault::TKind::Delay, 5000, 1});
 
@@ -537,9 +535,7 @@ void tst_TZIDovaro::failureMessagesInFrench()
 {
     QFETCH(int, fault);
     QFETCH(QString, message);
-    TDeploymentValues Short = FServer.Deployment();
-    Short.RequestTimeoutMs = 300;
-    TDeployment::SetValues(Short);
+    FServer.UseAsDeployment(300);
     Client().PreAuth();
     // Until cleared: Qt sends a read again by itself on a fresh connection once.
     FServer.Faults().Set(u"GetFDDataset"_s, {TFault::TKind(fault), 3000, -1});
