@@ -1,6 +1,7 @@
 #include "apps/turnvista/TSamplingSchedule.h"
 
 #include "apps/turnvista/TTimeOfDay.h"
+#include "platform/rest/EAnswerLost.h"
 
 #include <cmath>
 
@@ -144,11 +145,12 @@ void TSamplingSchedule::SampleFailed(const TSample &aSample, const QString &aRea
     FFailureText = u"Status: Échantillon de "_s + aSample.TimeFrame + u" non enregistré : "_s + aReason;
 }
 
-void TSamplingSchedule::SampleUnconfirmed(const TSample &aSample, bool bTimedOut)
+void TSamplingSchedule::SampleUnconfirmed(const TSample &aSample, const EAnswerLost &aLost)
 {
     FFailureText =
         u"Status: Échantillon de "_s + aSample.TimeFrame +
-        (bTimedOut ? u" sans réponse du serveur à temps"_s : u" : la réponse du serveur a été perdue"_s) +
+        (aLost.Way() == EAnswerLost::TWay::TimedOut ? u" sans réponse du serveur à temps"_s
+                                                    : u" : "_s + aLost.How()) +
         u", il est peut-être enregistré. Il sera cherché sur le serveur, et envoyé s'il y manque, "
         u"avec le prochain échantillon."_s;
 }

@@ -4,6 +4,8 @@
 #include <QTime>
 #include <functional>
 
+class EAnswerLost;
+
 // The states of the statistics window between a start and a stop time of day.
 enum class TSamplingState
 {
@@ -118,7 +120,7 @@ public:
     void SampleFailed(const TSample &aSample, const QString &aReason);
     // The sample's send lost its answer: the server may hold it. It waits in the samples' log,
     // and the next send looks for it on the server first.
-    void SampleUnconfirmed(const TSample &aSample, bool bTimedOut);
+    void SampleUnconfirmed(const TSample &aSample, const EAnswerLost &aLost);
     void ReloadFailed(const TSample &aSample, const QString &aReason);
     void SampleStored();
 

@@ -331,7 +331,7 @@ void TfrmTurnvista::TakeSnapshot()
     try {
         StoreSample(sample);
     } catch (const EAnswerLost &lost) {
-        FSchedule.SampleUnconfirmed(sample, lost.TimedOut());
+        FSchedule.SampleUnconfirmed(sample, lost);
         ApplyControls();
         return;
     } catch (...) {

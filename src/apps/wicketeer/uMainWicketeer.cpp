@@ -482,16 +482,20 @@ void TMainForm::ValidateTicket(int aBilletNo)
     int code = 0;
     std::optional<TTicketHolder> holder;
     // Told when the scan is left to judge: the ticket is neither said entered nor not.
-    const QString presentAgain = u"Le serveur n'a pas répondu à temps au billet #%1 : on ne sait pas encore "
-                                 u"s'il est entré. Présentez-le de nouveau."_s.arg(aBilletNo);
+    const auto presentAgain = [aBilletNo](const EAnswerLost &aLost) -> QString {
+        const QString unknown = u" : on ne sait pas encore s'il est entré. Présentez-le de nouveau."_s;
+        if (aLost.Way() == EAnswerLost::TWay::TimedOut)
+            return u"Le serveur n'a pas répondu à temps au billet #%1"_s.arg(aBilletNo) + unknown;
+        return u"Billet #%1 : "_s.arg(aBilletNo) + aLost.How() + unknown;
+    };
     // Reads the ticket after a lost answer; true when it told the scan's outcome. A reading
     // that fails leaves the scan to judge when the ticket is presented again.
     const auto judged = [&](const EAnswerLost &aLost) {
         try {
             return ShowLostScanOutcome(*FLostScan, econo);
         } catch (const Exception &error) {
-            throw Exception((aLost.TimedOut()
-                                 ? presentAgain
+            throw Exception((aLost.MayStillLand()
+                                 ? presentAgain(aLost)
                                  : u"La réponse du serveur au billet #%1 a été perdue et le billet "
                                    u"n'a pas pu être relu : on ne sait pas s'il est entré. "
                                    u"Présentez-le de nouveau."_s.arg(aBilletNo)) +
@@ -506,10 +510,11 @@ void TMainForm::ValidateTicket(int aBilletNo)
         FLostScan = scan;
         if (judged(lost))
             return;
-        // Out of time, the server may still be working on the scan and record it after this
-        // reading: nothing is sent again, and the ticket presented again is judged then.
-        if (lost.TimedOut())
-            throw Exception(presentAgain);
+        // Out of time, or a gateway's answer: the server may still be working on the scan and
+        // record it after this reading. Nothing is sent again, and the ticket presented again is
+        // judged then.
+        if (lost.MayStillLand())
+            throw Exception(presentAgain(lost));
         // The connection broke: the server is done with the scan and holds no entry, so the
         // scan never reached it (a kept-alive connection the server closed while it was on its
         // way). Sent once more, it gets its normal answer.
@@ -518,8 +523,8 @@ void TMainForm::ValidateTicket(int aBilletNo)
         } catch (const EAnswerLost &again) {
             if (judged(again))
                 return;
-            if (again.TimedOut())
-                throw Exception(presentAgain);
+            if (again.MayStillLand())
+                throw Exception(presentAgain(again));
             throw Exception(u"La réponse du serveur au billet #%1 a été perdue et le billet n'est pas entré. "
                             u"Présentez-le de nouveau."_s.arg(aBilletNo));
         }

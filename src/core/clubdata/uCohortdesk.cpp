@@ -167,13 +167,13 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable)
         if (!OnlyModified(table)) {
             // New rows sent again would be stored twice, and rows deleted already would be
             // refused: what the server holds is read instead, or waited for.
-            if (lost.TimedOut())
-                KeepUnconfirmed(aTable);
+            if (lost.MayStillLand())
+                KeepUnconfirmed(aTable, lost);
             ReloadAfterLostAnswer(aTable);
         }
         // Changed values sent again by their keys change nothing more. After a broken
         // connection the server is done with the first send: they go once more at once.
-        if (lost.TimedOut())
+        if (lost.MayStillLand())
             throw ModifiedRowsLost(serverTable, lost);
         try {
             Client().ApplyFDMTDelta(applyName, table);
@@ -188,14 +188,11 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable)
 
 EAnswerLost TCohortdesk::ModifiedRowsLost(const QString &aServerTable, const EAnswerLost &aLost)
 {
-    return EAnswerLost((aLost.TimedOut()
-                            ? u"Le serveur n'a pas répondu à temps : les modifications de la table "
-                              u"%1 ont peut-être été enregistrées."_s
-                            : u"La réponse du serveur a été perdue : les modifications de la table "
-                              u"%1 ont peut-être été enregistrées."_s)
-                               .arg(aServerTable) +
+    return EAnswerLost(aLost.How(true) +
+                           u" : les modifications de la table %1 ont peut-être été enregistrées."_s.arg(
+                               aServerTable) +
                            u" Elles restent à envoyer : les renvoyer ne les enregistre pas deux fois."_s,
-                       aLost.Way());
+                       aLost);
 }
 
 bool TCohortdesk::OnlyModified(const TMemTable &aTable)
@@ -208,17 +205,18 @@ bool TCohortdesk::OnlyModified(const TMemTable &aTable)
     return true;
 }
 
-void TCohortdesk::KeepUnconfirmed(TClubTable aTable)
+void TCohortdesk::KeepUnconfirmed(TClubTable aTable, const EAnswerLost &aLost)
 {
     // The server may still be working on the send: a load now could show the table without
     // rows that it stores a moment later, and the user would type them again.
     FUnconfirmedTables.insert(int(aTable));
     throw EAnswerLost(
-        u"Le serveur n'a pas répondu à temps : on ne sait pas encore si les modifications de la table %1 "
-        u"ont été enregistrées. Elles restent affichées mais ne seront pas envoyées de nouveau : "
-        u"rechargez la table dans un moment pour voir ce que le serveur a reçu, puis refaites ce qui "
-        u"manque."_s.arg(TClubTables::Def(aTable).ServerTable),
-        EAnswerLost::TWay::TimedOut);
+        aLost.How(true) +
+            u" : on ne sait pas encore si les modifications de la table %1 "
+            u"ont été enregistrées. Elles restent affichées mais ne seront pas envoyées de nouveau : "
+            u"rechargez la table dans un moment pour voir ce que le serveur a reçu, puis refaites ce qui "
+            u"manque."_s.arg(TClubTables::Def(aTable).ServerTable),
+        aLost);
 }
 
 void TCohortdesk::ReloadAfterLostAnswer(TClubTable aTable)
@@ -323,7 +321,7 @@ TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, co
                 Client().ApplyFDMTDelta(applyName, *changes);
         } catch (const EAnswerLost &lost) {
             FUnconfirmedInserts.insert(int(aTable), inserted);
-            if (!lost.TimedOut() && attempt == 1) {
+            if (!lost.MayStillLand() && attempt == 1) {
                 broken = lost;
                 continue;
             }
@@ -417,7 +415,7 @@ void TCohortdesk::RunStatements(const QString &aOperation, const QVariantList &a
                 // Each statement changes rows by a condition: run again, it changes nothing
                 // more. After a broken connection the server is done with the first run, which
                 // cannot land after a later change; after a time-out it could.
-                if (lost.TimedOut())
+                if (lost.MayStillLand())
                     throw;
                 Client().ExecuteQry(statement.ServerTable, sql);
             }
@@ -1018,7 +1016,7 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
     try {
         ApplyUpdateBillets();
     } catch (const EAnswerLost &lost) {
-        if (lost.TimedOut())
+        if (lost.MayStillLand())
             throw EAnswerLost(
                 u"Vente du billet %1 : le serveur n'a pas répondu à temps, on ne sait pas encore "
                 u"si elle est enregistrée."_s.arg(number) +

@@ -447,9 +447,10 @@ private:
     // load and raises EAnswerLost saying so. Without a load to repeat, or when it fails, the
     // table keeps its change log and refuses to send it until it is loaded again.
     [[noreturn]] void ReloadAfterLostAnswer(TClubTable aTable);
-    // After an apply that got no answer in time: the table keeps its change log and refuses to
-    // send it until it is loaded again; raises EAnswerLost saying so.
-    [[noreturn]] void KeepUnconfirmed(TClubTable aTable);
+    // After an apply whose answer may still land (none in time, or a gateway's 502 or 504): the
+    // table keeps its change log and refuses to send it until it is loaded again; raises
+    // EAnswerLost saying so.
+    [[noreturn]] void KeepUnconfirmed(TClubTable aTable, const EAnswerLost &aLost);
     // Whether every row of the table's change log is a changed row (none new, none deleted).
     static bool OnlyModified(const TMemTable &aTable);
     // What the user is told when a log of changed rows only lost its answer: it stays to send.

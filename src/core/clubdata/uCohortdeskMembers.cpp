@@ -458,7 +458,7 @@ TCohortdesk::TBlockMade TCohortdesk::MakeBlock(const QString &aFundRaisingName, 
             if (const auto made =
                     BlockFoundMade(aFundRaisingName, aType, aSeller, aMemberID, aFrom, to, TBlockMade::Now))
                 return *made;
-            if (!lost.TimedOut() && attempt == 1)
+            if (!lost.MayStillLand() && attempt == 1)
                 continue;
             throw;
         } catch (const EServerError &) {
@@ -551,7 +551,7 @@ int TCohortdesk::ReturnDistributionList(const QString &aFundRaisingName, const Q
         } catch (const EAnswerLost &lost) {
             // Deleting the range again deletes nothing more; after a broken connection the
             // server is done with the first request, which cannot delete a later block.
-            if (lost.TimedOut())
+            if (lost.MayStillLand())
                 throw;
             Client().Distrib_DeleteTicket(aFundRaisingName, aNoTicketStart, aNoTicketEnd);
         }

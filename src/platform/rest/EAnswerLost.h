@@ -3,10 +3,11 @@
 #include "platform/rest/ETransportError.h"
 
 // A request that may change the server may have gone out, and its answer never came: part of
-// its body was handed to the network layer, then the connection broke or the time ran out.
-// The server may have carried it out, so the caller finds out from the server what happened
-// before it does anything again; the transport never sends such a request a second time by
-// itself. Any other ETransportError means that nothing reached the server.
+// its body was handed to the network layer, then the connection broke, the time ran out, or a
+// gateway in front of the server answered for it that it got none. The server may have carried
+// it out, so the caller finds out from the server what happened before it does anything again;
+// the transport never sends such a request a second time by itself. Any other ETransportError
+// means that nothing reached the server.
 class EAnswerLost : public ETransportError
 {
 public:
@@ -18,18 +19,36 @@ public:
         ConnectionBroke,
         // The time ran out: the server may still be working on it, and may carry it out after
         // it was looked up. Nothing is sent again by itself.
-        TimedOut
+        TimedOut,
+        // A gateway (a reverse proxy) answered 502 or 504: it could not reach the server, or the
+        // server did not answer it in time, and the server may have the request or still be at
+        // it. By the time-out's rule: nothing is sent again by itself.
+        Gateway
     };
 
-    explicit EAnswerLost(const QString &aMessage, TWay aWay = TWay::ConnectionBroke)
+    explicit EAnswerLost(const QString &aMessage, TWay aWay = TWay::ConnectionBroke, int aGatewayStatus = 0)
         : ETransportError(aMessage)
         , FWay(aWay)
+        , FGatewayStatus(aGatewayStatus)
+    {
+    }
+    // The same loss told with another message.
+    EAnswerLost(const QString &aMessage, const EAnswerLost &aLost)
+        : EAnswerLost(aMessage, aLost.FWay, aLost.FGatewayStatus)
     {
     }
 
     TWay Way() const { return FWay; }
-    bool TimedOut() const { return FWay == TWay::TimedOut; }
+    // The gateway's status (502 or 504); 0 for the other ways.
+    int GatewayStatus() const { return FGatewayStatus; }
+    // The server may carry the request out later than a look-up made now: nothing is sent
+    // again by itself, and what is found missing is only waited for.
+    bool MayStillLand() const { return FWay != TWay::ConnectionBroke; }
+    // How the answer was lost, as a clause for the user's message ("le serveur n'a pas répondu
+    // à temps"), without a stop; with a capital when bAtStart.
+    QString How(bool bAtStart = false) const;
 
 private:
     TWay FWay;
+    int FGatewayStatus;
 };

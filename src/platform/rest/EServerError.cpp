@@ -34,3 +34,10 @@ EServerError EServerError::FromServer(int aStatus, const QString &aCode, const Q
                                            : QStringLiteral("Le serveur a refusé la demande : ");
     return EServerError(aStatus, aCode, aServerMessage, Opening + aServerMessage);
 }
+
+bool EServerError::Final() const
+{
+    if (FStatus >= 300 && FStatus <= 399)
+        return true;
+    return FStatus >= 400 && FStatus <= 499 && FStatus != 401 && FStatus != 408 && FStatus != 429;
+}

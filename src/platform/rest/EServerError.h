@@ -15,6 +15,10 @@ public:
     static EServerError FromServer(int aStatus, const QString &aCode, const QString &aServerMessage);
 
     int Status() const { return FStatus; }
+    // The request is refused for good: sent again as it is, it would be refused again (a
+    // redirect, or a 4xx other than 401, 408 and 429). A 5xx, a 401 (a login to make again),
+    // a 408 or a 429 may heal.
+    bool Final() const;
     const QString &Code() const { return FCode; }
     const QString &ServerMessage() const { return FServerMessage; }
 

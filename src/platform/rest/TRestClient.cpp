@@ -5,6 +5,7 @@
 #include "platform/rest/EServerError.h"
 #include "platform/rest/ETransportError.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QIODevice>
@@ -217,6 +218,17 @@ bool ConnectionBroke(QNetworkReply::NetworkError aError)
     }
 }
 
+// What a gateway's 502, 503 or 504 says of the server behind it, without a stop.
+QString GatewayText(const QString &aTarget, int aStatus)
+{
+    if (aStatus == 504)
+        return QStringLiteral("Le serveur %1 n'a pas répondu à temps à sa passerelle (statut HTTP 504)")
+            .arg(aTarget);
+    return QStringLiteral("Le serveur %1 ne peut pas être joint par sa passerelle (statut HTTP %2)")
+        .arg(aTarget)
+        .arg(aStatus);
+}
+
 // The fixed form of RFC 7231 ("Sun, 06 Nov 1994 08:49:37 GMT", or with a day of one digit),
 // read by position: the locale's format parser costs a noticeable part of a scan's round trip.
 // Every digit, separator and name is checked; anything else gives nothing.
@@ -322,11 +334,20 @@ TExchange Run(QNetworkAccessManager &aManager, const QNetworkRequest &aRequest, 
     QTimer Deadline;
     Deadline.setSingleShot(true);
     QObject::connect(&Deadline, &QTimer::timeout, &Loop, [&] {
-        Exchange.bTimedOut = true;
         // Before anything is judged: the abort reaches Qt's network thread later, and that
         // thread could still write what it was given.
         if (Exchange.Body)
             Exchange.Body->Stop();
+        // An answer that came in whole while this thread was held up (a loaded machine) waits in
+        // this thread's queue, behind the deadline: it is taken, not thrown away. Each pass hands
+        // the reply what the network thread sent it, which may post the next step of its end.
+        for (int Pass = 0; Pass < 4 && !Reply->isFinished(); ++Pass)
+            QCoreApplication::sendPostedEvents(Reply, QEvent::MetaCall);
+        if (Reply->isFinished()) {
+            Loop.quit();
+            return;
+        }
+        Exchange.bTimedOut = true;
         Reply->abort();
     });
     QObject::connect(Reply, &QNetworkReply::finished, &Loop, &QEventLoop::quit);
@@ -566,6 +587,20 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
         QString Code;
         QString Message;
         ReadServerError(Answer.Body, Code, Message);
+        // A gateway's 502 or 504 to a change that went out: the gateway may have handed it to the
+        // server, which may have carried it out or still be at it.
+        if (bMayHaveChanged && (Answer.Status == 502 || Answer.Status == 504))
+            throw EAnswerLost(GatewayText(Target(), Answer.Status) +
+                                  (Answer.Status == 504
+                                       ? QStringLiteral(" : la demande a peut-être été exécutée, ou le sera "
+                                                        "peut-être encore.")
+                                       : QStringLiteral(" : la demande lui est peut-être parvenue et a "
+                                                        "peut-être été exécutée.")),
+                              EAnswerLost::TWay::Gateway, Answer.Status);
+        // A gateway answers with a page of its own, not with the server's error object.
+        if (Message.isEmpty() && (Answer.Status == 502 || Answer.Status == 503 || Answer.Status == 504))
+            throw EServerError(Answer.Status, QStringLiteral("Gateway"),
+                               GatewayText(Target(), Answer.Status) + QLatin1Char('.'));
         throw EServerError::FromServer(Answer.Status, Code, Message);
     }
     if (Reply->error() != QNetworkReply::NoError) {

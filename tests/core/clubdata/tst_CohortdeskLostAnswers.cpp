@@ -311,7 +311,7 @@ void tst_CohortdeskLostAnswers::changeSetWithoutAnAnswerInTimeIsKept()
         Module().ApplyUpdateDeposit();
         QFAIL("an unanswered change was reported as done");
     } catch (const EAnswerLost &error) {
-        QVERIFY(error.TimedOut());
+        QVERIFY(error.Way() == EAnswerLost::TWay::TimedOut);
         QCOMPARE(
             error.Message(),
             u"Le serveur n'a pas répondu à temps : on ne sait pas encore si les modifications de la table "

@@ -19,6 +19,8 @@
 #include <QSslServer>
 #include <QSslSocket>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 
@@ -178,6 +180,125 @@ private slots:
         Read.Path = u"EchoService/Count"_s;
         QCOMPARE(Client.Send(Read).Body, QByteArray(R"({"value":7})"));
         QCOMPARE(Server.Last().Path, u"/vrk/apimt/moved"_s);
+    }
+
+    // A gateway in front of the server answers 502, 503 or 504 with a page of its own. To a change
+    // that went out, a 502 or a 504 is a lost answer: the server may have it, or still be at it.
+    // A 503, and each of them to a read, is a plain failure. Each message says what the gateway
+    // tells of the server and keeps the status.
+    void gatewayAnswers_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<bool>("lost");
+        QTest::addColumn<QString>("told");
+        const QString Unreachable = u"ne peut pas être joint par sa passerelle (statut HTTP %1)"_s;
+        const QString Late = u"n'a pas répondu à temps à sa passerelle (statut HTTP 504)"_s;
+        QTest::newRow("502 to a change") << 502 << true << true << Unreachable.arg(502);
+        QTest::newRow("504 to a change") << 504 << true << true << Late;
+        QTest::newRow("503 to a change") << 503 << true << false << Unreachable.arg(503);
+        QTest::newRow("502 to a read") << 502 << false << false << Unreachable.arg(502);
+        QTest::newRow("503 to a read") << 503 << false << false << Unreachable.arg(503);
+        QTest::newRow("504 to a read") << 504 << false << false << Late;
+    }
+
+    void gatewayAnswers()
+    {
+        QFETCH(int, status);
+        QFETCH(bool, change);
+        QFETCH(bool, lost);
+        QFETCH(QString, told);
+        TLocalHttpsServer Server;
+        Server.SetReply(TCannedReply(status, "<html><body><h1>Bad Gateway</h1></body></html>", "text/html"));
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        TRestRequest Read;
+        Read.Path = u"EchoService/Count"_s;
+        QString Message;
+        bool Lost = false;
+        int Status = 0;
+        try {
+            Client.Send(change ? Change(1) : Read);
+            QFAIL("the gateway's answer was taken for the server's");
+        } catch (const EAnswerLost &Error) {
+            Lost = true;
+            QCOMPARE(Error.Way(), EAnswerLost::TWay::Gateway);
+            QVERIFY(Error.MayStillLand());
+            Status = Error.GatewayStatus();
+            Message = Error.Message();
+        } catch (const EServerError &Error) {
+            Status = Error.Status();
+            QVERIFY(!Error.Final());
+            Message = Error.Message();
+        }
+        QCOMPARE(Lost, lost);
+        QCOMPARE(Status, status);
+        QVERIFY2(Message.contains(told), qPrintable(Message));
+        QCOMPARE(Message.contains(u"peut-être été exécutée"_s), lost);
+        QVERIFY2(!Message.contains(u"html"_s), qPrintable(Message));
+        QCOMPARE(Server.Requests().size(), 1);
+    }
+
+    // The server's own error object under a gateway's status is the server's word.
+    void serversOwnErrorUnder503()
+    {
+        TLocalHttpsServer Server;
+        Server.SetReply(TCannedReply(503, R"({"error":{"code":"Busy","message":"Maintenance"}})"));
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        try {
+            Client.Send(Change(1));
+            QFAIL("no error");
+        } catch (const EServerError &Error) {
+            QCOMPARE(Error.Code(), u"Busy"_s);
+            QCOMPARE(Error.Message(), u"Le serveur n'a pas pu exécuter la demande : Maintenance"_s);
+        }
+    }
+
+    // The answer came in whole before the deadline, while this thread was held up past it (a
+    // loaded machine): it is the call's answer, for a change as for a read.
+    void answerInBeforeTheDeadlineIsUsed_data()
+    {
+        QTest::addColumn<bool>("change");
+        QTest::newRow("change") << true;
+        QTest::newRow("read") << false;
+    }
+
+    void answerInBeforeTheDeadlineIsUsed()
+    {
+        QFETCH(bool, change);
+        TLocalHttpsServer Server;
+        QAtomicInt Received = 0;
+        Server.SetHandler([&](const TRecordedRequest &) {
+            Received.storeRelease(1);
+            // Long before the deadline, once this thread is held up.
+            QThread::msleep(100);
+            return TCannedReply(200, R"({"value":5})");
+        });
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        TRestRequest Read;
+        Read.Path = u"EchoService/Count"_s;
+        // A first call opens the connection: the held-up one is not slowed by its handshake.
+        Client.Send(Read);
+        Received.storeRelease(0);
+        Client.SetTimeoutMs(300);
+        // Once the server has the request (and answers it 100 ms later), this thread is held up
+        // until well past the deadline.
+        QTimer Watch;
+        QObject::connect(&Watch, &QTimer::timeout, &Watch, [&] {
+            if (Received.loadAcquire() == 0)
+                return;
+            Watch.stop();
+            QThread::msleep(900);
+        });
+        Watch.start(1);
+        TRestReply Answer;
+        try {
+            Answer = Client.Send(change ? Change(1) : Read);
+        } catch (const Exception &Error) {
+            QFAIL(qPrintable(u"the answer that came in was thrown away: "_s + Error.Message()));
+        }
+        QCOMPARE(Answer.Status, 200);
+        QCOMPARE(Answer.Body, QByteArray(R"({"value":5})"));
+        QCOMPARE(Server.Requests().size(), 2);
     }
 
     // A server that offers HTTP/2 first is spoken to in HTTP/1.1: the client never asks for

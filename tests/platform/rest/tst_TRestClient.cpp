@@ -611,7 +611,7 @@ private slots:
         QTest::newRow("silent server") << u"silent"_s << u"Aucune réponse du serveur"_s;
         QTest::newRow("trickling server") << u"trickling"_s << u"Aucune réponse du serveur"_s;
         QTest::newRow("plain http address") << u"http"_s << u"L'adresse du serveur"_s;
-        QTest::newRow("error status") << u"status"_s << u"Le serveur a répondu avec le statut HTTP 502."_s;
+        QTest::newRow("error status") << u"status"_s << u"Le serveur a répondu avec le statut HTTP 500."_s;
     }
 
     // A dataset query carries its SQL, with a password in it, in the query string.
@@ -624,7 +624,7 @@ private slots:
         Reply.bSilent = failure == u"silent";
         Reply.TrickleMs = failure == u"trickling" ? 20 : 0;
         if (failure == u"status")
-            Reply = TCannedReply(502, QByteArray("<html>bad gateway</html>"), "text/html");
+            Reply = TCannedReply(500, QByteArray("<html>internal error</html>"), "text/html");
         Server.SetReply(Reply);
         QString Address = Server.Url(u"vrk/apimt"_s);
         if (failure == u"refused")
