@@ -14,13 +14,21 @@ struct TFault
         ServerError,    // HTTP 500 with an error object
         DropConnection, // close the connection without answering
         MalformedBody,  // 200 with a body that is not what the operation answers
-        AnswerLost      // carry the request out, then close the connection without answering
+        AnswerLost,     // carry the request out, then close the connection without answering
+        // As a reverse proxy in front of the server: carry the request out, then answer Status
+        // (502, 504) with the proxy's own page; with DelayMs, answer at once and carry the
+        // request out that much later, as a server still at it when its proxy gave up.
+        Gateway,
+        // Answer Status with a page of its own (a proxy's 413 or 503, a redirect to
+        // "/moved") and carry nothing out.
+        Refuse
     };
 
     TKind Kind = TKind::ServerError;
     int DelayMs = 0;
     int Times = -1; // how many requests it applies to; -1 = until cleared
     int Skip = 0;   // how many requests of the operation it lets through first
+    int Status = 0; // Gateway, Refuse
 };
 
 // Faults per operation name (the operation or entity set name, case-insensitive).

@@ -31,6 +31,16 @@ QByteArray ReasonPhrase(int aStatus)
         return QByteArrayLiteral("Internal Server Error");
     case 501:
         return QByteArrayLiteral("Not Implemented");
+    case 302:
+        return QByteArrayLiteral("Found");
+    case 413:
+        return QByteArrayLiteral("Payload Too Large");
+    case 502:
+        return QByteArrayLiteral("Bad Gateway");
+    case 503:
+        return QByteArrayLiteral("Service Unavailable");
+    case 504:
+        return QByteArrayLiteral("Gateway Timeout");
     default:
         return QByteArrayLiteral("Status");
     }
@@ -73,12 +83,26 @@ TServerReply TServerReply::Error(int aStatus, const QString &aCode, const QStrin
     return Object(QJsonObject{{QStringLiteral("error"), error}}, aStatus);
 }
 
+TServerReply TServerReply::Page(int aStatus, const QByteArray &aLocation)
+{
+    TServerReply reply;
+    reply.Status = aStatus;
+    reply.ContentType = QByteArrayLiteral("text/html");
+    reply.Body = "<html>\r\n<head><title>" + QByteArray::number(aStatus) + ' ' + ReasonPhrase(aStatus) +
+                 "</title></head>\r\n<body>\r\n<center><h1>" + QByteArray::number(aStatus) + ' ' +
+                 ReasonPhrase(aStatus) + "</h1></center>\r\n</body>\r\n</html>\r\n";
+    reply.Location = aLocation;
+    return reply;
+}
+
 QByteArray TServerReply::ToHttp() const
 {
     QByteArray out;
     out += "HTTP/1.1 " + QByteArray::number(Status) + ' ' + ReasonPhrase(Status) + "\r\n";
     if (!ContentType.isEmpty())
         out += "Content-Type: " + ContentType + "\r\n";
+    if (!Location.isEmpty())
+        out += "Location: " + Location + "\r\n";
     if (Status != 204)
         out += "Content-Length: " + QByteArray::number(Body.size()) + "\r\n";
     // The server's clock, as every HTTP server gives it (RFC 7231, always in English).

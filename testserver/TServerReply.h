@@ -13,12 +13,16 @@ struct TServerReply
     int Status = 200;
     QByteArray ContentType;
     QByteArray Body;
+    QByteArray Location; // a redirect's target, when not empty
 
     static TServerReply Value(const QJsonValue &aValue);
     static TServerReply Object(const QJsonObject &aObject, int aStatus = 200);
     static TServerReply Stream(const QByteArray &aBytes, const QByteArray &aContentType);
     static TServerReply NoContent();
     static TServerReply Error(int aStatus, const QString &aCode, const QString &aMessage);
+    // A page of the kind a reverse proxy answers with itself (502, 504, 413...), not the
+    // server's error object.
+    static TServerReply Page(int aStatus, const QByteArray &aLocation = QByteArray());
 
     // The whole HTTP/1.1 response, ready for the socket.
     QByteArray ToHttp() const;

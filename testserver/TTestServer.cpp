@@ -132,6 +132,32 @@ void TTestServer::Answer(const TServerRequest &aRequest, QPointer<QTcpSocket> aS
     log.Headers = aRequest.Headers;
 
     TServerReply reply;
+    if (fault && fault->Kind == TFault::TKind::Gateway && fault->DelayMs > 0) {
+        // The proxy gave up waiting; the server goes on and carries the request out later.
+        if (aSocket) {
+            aSocket->write(TServerReply::Page(fault->Status).ToHttp());
+            StartIdleClose(*aSocket);
+        }
+        const quint64 generation = FFaults.Generation();
+        QTimer::singleShot(fault->DelayMs, this, [this, aRequest, generation] {
+            if (FFaults.Generation() != generation)
+                return;
+            Answer(aRequest, nullptr, true);
+        });
+        return;
+    }
+    if (fault && fault->Kind == TFault::TKind::Refuse) {
+        log.Status = fault->Status;
+        FLog.Append(log);
+        if (aSocket) {
+            const bool redirect = fault->Status >= 300 && fault->Status <= 399;
+            aSocket->write(
+                TServerReply::Page(fault->Status, redirect ? QByteArrayLiteral("/moved") : QByteArray())
+                    .ToHttp());
+            StartIdleClose(*aSocket);
+        }
+        return;
+    }
     if (fault && fault->Kind == TFault::TKind::DropConnection) {
         log.Status = 0;
         FLog.Append(log);
@@ -148,6 +174,8 @@ void TTestServer::Answer(const TServerRequest &aRequest, QPointer<QTcpSocket> aS
     } else {
         reply = Dispatch(aRequest, match, log);
     }
+    if (fault && fault->Kind == TFault::TKind::Gateway)
+        reply = TServerReply::Page(fault->Status);
     log.Status = reply.Status;
     FLog.Append(log);
     if (fault && fault->Kind == TFault::TKind::AnswerLost) {

@@ -12,6 +12,9 @@ public:
     explicit Exception(const QString &aMessage);
 
     const QString &Message() const noexcept { return FMessage; }
+    // The message as a whole sentence, to be followed by another: a server's own text may end
+    // without a stop.
+    QString Sentence() const;
     const char *what() const noexcept override { return FUtf8.constData(); }
 
 private:

@@ -286,16 +286,73 @@ void TMainForm::FormShow()
 {
     FUi->lblWarning->clear();
     FUi->imgUnPaid->hide();
-    RefreshDB();
     FUi->txtCodebar->setFocus();
+    QStringList failures;
+    try {
+        RefreshDB();
+    } catch (...) {
+        failures.append(ErrorText(std::current_exception()));
+    }
+    // The sales an earlier run left waiting go back into the tickets (into an empty list when
+    // they could not be loaded) and are sent; what became of them is told with the load's
+    // failure, if any.
+    QString news;
+    try {
+        news = SendRestoredSales();
+    } catch (...) {
+        failures.append(ErrorText(std::current_exception()));
+    }
+    if (!failures.isEmpty())
+        throw Exception(failures.join(u" "_s) + (news.isEmpty() ? QString() : u" "_s + news));
+    if (!news.isEmpty())
+        TellSales(news, Cohortdesk->SalesNewsAreGood());
+}
+
+QString TMainForm::SendRestoredSales()
+{
+    QList<int> restored;
+    try {
+        restored = Cohortdesk->RestoreWaitingSales();
+    } catch (const Exception &error) {
+        throw Exception(u"Les ventes laissées en attente par le programme à son dernier arrêt n'ont pas pu être "
+                        u"relues : "_s +
+                        error.Message());
+    }
+    return restored.isEmpty() ? QString() : SendPendingSales();
+}
+
+void TMainForm::TellSales(const QString &aNews, bool bGood)
+{
+    if (FUi->Panel1->isHidden()) {
+        Prompts().ShowNotice(aNews, this);
+        return;
+    }
+    TTicketDisplay told;
+    told.Warning = aNews;
+    told.Failed = !bGood;
+    ShowTicketDisplay(told);
 }
 
 void TMainForm::RefreshDB()
 {
     ShowBusy(0.5);
     const auto hideBusy = qScopeGuard([this] { HideBusy(); });
-    // The reload replaces the tickets and their log: a sale still waiting there goes first.
-    SendPendingSales(u"La liste des billets n'est pas rechargée, pour que rien ne soit perdu."_s);
+    // The reload replaces the tickets and their log: a sale still waiting there goes first,
+    // and when it cannot, the volunteer chooses between the reload and the sale.
+    QString news;
+    try {
+        news = SendPendingSales();
+    } catch (const Exception &error) {
+        const int waiting = int(Cohortdesk->PendingSales().size());
+        if (!Prompts().AskYesNo(error.Message() + u"\n\nRecharger quand même ? "_s +
+                                    (waiting > 1 ? u"Les ventes seront perdues pour cette station."_s
+                                                 : u"La vente sera perdue pour cette station."_s),
+                                false))
+            throw Exception(error.Message() +
+                            u" La liste des billets n'est pas rechargée, pour que rien ne soit perdu."_s);
+        Cohortdesk->LetPendingSalesGo();
+    }
+    const bool good = Cohortdesk->SalesNewsAreGood();
     ini::CurrentFundRaising = Cohortdesk->GetCurrentFundRaising();
     ini::WriteIniFile(ini::IniFilePath);
     Cohortdesk->GetBilletsSQLMemTable(u"SELECT * FROM Billets WHERE FundRaisingName = "_s +
@@ -304,6 +361,8 @@ void TMainForm::RefreshDB()
     Cohortdesk->GetMembers(false);
     FUi->cboVendeur->setModelColumn(qMax(0, FSellers->ColumnOf(u"NomComplet"_s)));
     ShowPresenceCount(Cohortdesk->GetNbEntry(0));
+    if (!news.isEmpty())
+        TellSales(news, good);
 }
 
 void TMainForm::Reload()
@@ -314,29 +373,45 @@ void TMainForm::Reload()
     RefreshDB();
 }
 
-void TMainForm::SendPendingSales(const QString &aOtherwise)
+QString TMainForm::SendPendingSales()
 {
     const QList<int> pending = Cohortdesk->PendingSales();
     if (pending.isEmpty())
-        return;
+        return QString();
+    QString failure;
     try {
         Cohortdesk->ApplyUpdateBillets();
     } catch (const Exception &error) {
-        QStringList numbers;
-        for (const int each : pending)
-            numbers.append(u"#"_s + QString::number(each));
-        const bool one = pending.size() == 1;
-        throw Exception(
-            (one ? u"La vente en attente du billet %1 n'a pas pu être confirmée par le serveur : "_s
-                 : u"Les ventes en attente des billets %1 n'ont pas pu être confirmées par le "
-                   u"serveur : "_s)
-                .arg(numbers.join(u", "_s)) +
-            error.Message() + (aOtherwise.isEmpty() ? QString() : u" "_s + aOtherwise) +
-            (one ? u" Refaites la vente du même billet pour la terminer ; elle ne sera pas "
-                   u"enregistrée deux fois."_s
-                 : u" Refaites la vente de chaque billet pour la terminer ; aucune ne sera "
-                   u"enregistrée deux fois."_s));
+        failure = error.Sentence();
     }
+    // Stored, sold elsewhere or refused for good: each is told, and no longer waits.
+    QString news = Cohortdesk->SalesNews();
+    if (!news.isEmpty())
+        news = news.at(0).toUpper() + news.mid(1) + u"."_s;
+    const QList<int> still = Cohortdesk->PendingSales();
+    if (still.isEmpty())
+        return news;
+    QStringList numbers;
+    for (const int each : still)
+        numbers.append(u"#"_s + QString::number(each));
+    const bool one = still.size() == 1;
+    QString notKept;
+    if (!Cohortdesk->WaitingSalesNotKept().isEmpty())
+        notKept = (one ? u" Elle n'a pas pu être gardée sur le disque : "_s
+                       : u" Elles n'ont pas pu être gardées sur le disque : "_s) +
+                  Cohortdesk->WaitingSalesNotKept();
+    throw Exception(
+        (news.isEmpty() ? QString() : news + u" "_s) +
+        (one ? u"La vente en attente du billet %1 n'a pas pu être confirmée par le serveur : "_s
+             : u"Les ventes en attente des billets %1 n'ont pas pu être confirmées par le "
+               u"serveur : "_s)
+            .arg(numbers.join(u", "_s)) +
+        failure +
+        (one ? u" Refaites la vente du même billet pour la terminer ; elle ne sera pas "
+               u"enregistrée deux fois."_s
+             : u" Refaites la vente de chaque billet pour la terminer ; aucune ne sera "
+               u"enregistrée deux fois."_s) +
+        notKept);
 }
 
 void TMainForm::closeEvent(QCloseEvent *aEvent)
@@ -351,12 +426,19 @@ void TMainForm::closeEvent(QCloseEvent *aEvent)
                 return;
             close = false;
             try {
-                SendPendingSales(QString());
+                const QString news = SendPendingSales();
+                // A sale sold elsewhere or refused is told before the window goes.
+                if (!news.isEmpty() && !Cohortdesk->SalesNewsAreGood())
+                    Prompts().ShowMessage(news);
                 close = true;
             } catch (const Exception &error) {
-                close = Prompts().AskYesNo(
-                    error.Message() + u"\n\nFermer quand même ? La vente sera perdue pour cette station."_s,
-                    false);
+                close = Prompts().AskYesNo(error.Message() + u"\n\nFermer quand même ? "_s +
+                                               (Cohortdesk->PendingSales().size() > 1
+                                                    ? u"Les ventes seront perdues pour cette station."_s
+                                                    : u"La vente sera perdue pour cette station."_s),
+                                           false);
+                if (close)
+                    Cohortdesk->LetPendingSalesGo();
             }
         },
         [this](const QString &aText) { Tell(aText); });
@@ -830,6 +912,9 @@ void TMainForm::EraseTicketEntry(int aBilletNo)
         if (!EconoBandwidth())
             ShowPresenceCount(Cohortdesk->GetNbEntry(0));
     }
+    // Sales that waited in the station went with the erase.
+    if (const QString news = Cohortdesk->SalesNews(); !news.isEmpty())
+        TellSales(news.at(0).toUpper() + news.mid(1) + u"."_s, Cohortdesk->SalesNewsAreGood());
     if (recNo > 0 && recNo <= tickets.RecordCount()) {
         tickets.SetRecNo(recNo);
         SelectCurrentTicket();
@@ -857,6 +942,11 @@ void TMainForm::cmdSaleTicketClick()
     TTicketDisplay sold;
     sold.Number = uMainServices::FormatZeroPadded(billetNo, 4);
     sold.Warning = u"Billet #"_s + QString::number(billetNo) + u" vendu et entré"_s;
+    // The sales that waited in the station and went with this one.
+    if (const QString news = Cohortdesk->SalesNews(billetNo, true); !news.isEmpty()) {
+        sold.Warning += u" ; "_s + news + u"."_s;
+        sold.Failed = !Cohortdesk->SalesNewsAreGood();
+    }
     ShowTicketDisplay(sold);
     // The server counts every door's entries, as a scan shows them; the loaded table
     // misses those made since the last reload.

@@ -107,9 +107,14 @@ private:
 
     // The sale at the door.
     void cmdSaleTicketClick();
-    // Sends the sales that wait in the tickets' log (their send failed); raises, adding
-    // aOtherwise, when they cannot be confirmed.
-    void SendPendingSales(const QString &aOtherwise);
+    // Sends the sales that wait in the tickets' log (their send failed) and returns, as
+    // sentences, what became of them; raises, saying so, when some still wait.
+    QString SendPendingSales();
+    // The sales that an earlier run of the program left waiting, sent again at the start, as
+    // SendPendingSales.
+    QString SendRestoredSales();
+    // What became of waiting sales, on the status line or, in manual mode, in a notice.
+    void TellSales(const QString &aNews, bool bGood);
 
     // Administration menus and the big picture.
     void mnuResetAllEntryClick();

@@ -6,6 +6,7 @@
 #include "core/clubdata/TClubSql.h"
 #include "core/clubdata/TClubStatements.h"
 #include "core/clubdata/TClubTables.h"
+#include "core/clubdata/TWaitingSales.h"
 #include "core/clubserver/uZIDovaroClient.h"
 #include "core/settings/BuildProfile.h"
 #include "core/settings/uINIOperation.h"
@@ -78,6 +79,7 @@ QString SqlOf(const TClubLoadDef &aDef, const QVariantList &aArgs)
 
 TCohortdesk::TCohortdesk(QObject *AOwner)
     : QObject(AOwner)
+    , FWaitingSales(std::make_unique<TWaitingSales>())
 {
     setObjectName(u"Cohortdesk"_s);
     CreateTables();
@@ -702,19 +704,6 @@ void TCohortdesk::GetBilletsSQLMemTable(const QString &aSQL, TMemTable &aMemTabl
     TempMemTable(u"GetBilletsSQLMemTable"_s, {aSQL}, aMemTable);
 }
 
-void TCohortdesk::ApplyUpdateBillets()
-{
-    const TInsertsSent sent =
-        SendCheckingInserts(TClubTable::Billets, {u"FundRaisingName"_s, u"BilletNo"_s}, u"GetSoldTicket"_s);
-    const auto saleOf = [](const QVariantList &aKey) {
-        return TSoldTicket{aKey.at(0).toString(), aKey.at(1).toInt()};
-    };
-    for (const auto &[key, row] : sent.Stored)
-        ReadBackTicket(saleOf(key), row.get());
-    for (const QVariantList &key : sent.Sent)
-        ReadBackTicket(saleOf(key), nullptr);
-}
-
 void TCohortdesk::InitMemTableBillets()
 {
     InitMemTables(TClubTable::Billets);
@@ -866,88 +855,6 @@ int TCohortdesk::CountEnteredTickets() const
     }));
 }
 
-std::unique_ptr<TMemTable> TCohortdesk::SoldTicketOnServer(const TSoldTicket &aTicket)
-{
-    auto answer = std::make_unique<TMemTable>();
-    TempMemTable(u"GetSoldTicket"_s, {aTicket.FundRaisingName, aTicket.BilletNo}, *answer);
-    answer->First();
-    if (answer->Eof())
-        return nullptr;
-    return answer;
-}
-
-// Only right after a send, when the change log is empty: the server's values are written
-// as the row's stored values, not as changes of this station.
-void TCohortdesk::KeepServerRow(const TSoldTicket &aTicket, const TMemTable &aServerRow)
-{
-    TMemTable &tickets = *FDMemTableBillets;
-    const auto isTheSale = [&] {
-        return tickets.Locate(u"BilletNo"_s, aTicket.BilletNo) &&
-               tickets.FieldByName(u"FundRaisingName"_s)->AsString() == aTicket.FundRaisingName &&
-               tickets.FieldByName(u"BilletID"_s)->IsNull();
-    };
-    bool found = isTheSale();
-    // A window's filter may hide the row just sold; it is set again as it was.
-    const bool hidden = !found && tickets.Filtered();
-    if (hidden) {
-        tickets.SetFiltered(false);
-        found = isTheSale();
-    }
-    const auto refilter = qScopeGuard([&] {
-        if (hidden)
-            tickets.SetFiltered(true);
-    });
-    if (!found)
-        return;
-    tickets.Edit();
-    try {
-        for (const TField *served : aServerRow.Fields()) {
-            TField *local = tickets.FindField(served->FieldName());
-            if (served->Kind() == TFieldKind::Data && local && local->Kind() == TFieldKind::Data)
-                local->SetAsVariant(served->AsVariant());
-        }
-    } catch (...) {
-        tickets.Cancel();
-        throw;
-    }
-    tickets.Post();
-    tickets.CommitUpdates();
-}
-
-void TCohortdesk::ReadBackTicket(const TSoldTicket &aTicket, const TMemTable *aServerRow)
-{
-    try {
-        std::unique_ptr<TMemTable> read;
-        if (!aServerRow) {
-            read = SoldTicketOnServer(aTicket);
-            aServerRow = read.get();
-        }
-        if (aServerRow)
-            KeepServerRow(aTicket, *aServerRow);
-    } catch (const Exception &) {
-        // The sale is stored: a failed read leaves its key unknown, and the erase of that
-        // ticket's entry reads it again before it changes anything.
-    }
-}
-
-int TCohortdesk::EraseEntry(int aBilletNo, bool aEconoBandwidth)
-{
-    TMemTable &tickets = *FDMemTableBillets;
-    if (tickets.Locate(u"BilletNo"_s, aBilletNo) && tickets.FieldByName(u"BilletID"_s)->IsNull() &&
-        tickets.ChangeCount() == 0) {
-        const TSoldTicket sale{tickets.FieldByName(u"FundRaisingName"_s)->AsString(), aBilletNo};
-        if (const std::unique_ptr<TMemTable> row = SoldTicketOnServer(sale))
-            KeepServerRow(sale, *row);
-    }
-    if (FDMemTableBillets->Locate(u"BilletNo"_s, aBilletNo)) {
-        FDMemTableBillets->Edit();
-        FDMemTableBillets->FieldByName(u"DoorId"_s)->Clear();
-        FDMemTableBillets->FieldByName(u"DoorTime"_s)->Clear();
-        ApplyUpdateBillets();
-    }
-    return aEconoBandwidth ? 0 : CountEnteredTickets();
-}
-
 TCohortdesk::TTicketPrices TCohortdesk::TicketPrices(const QString &aFundRaisingName) const
 {
     TTicketPrices prices;
@@ -957,111 +864,6 @@ TCohortdesk::TTicketPrices TCohortdesk::TicketPrices(const QString &aFundRaising
         prices.WithoutTaxes = fundRaisings.FieldByName(u"TicketPrizeWoTaxes"_s)->AsFloat();
     }
     return prices;
-}
-
-int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCompagnie,
-                                const QString &aTelephone, const QString &aEmail, const QString &aVendeur)
-{
-    const QString fundRaising = uINIOperation::CurrentFundRaising;
-    // The door program loads no fund raising otherwise; the sale needs its prices, but
-    // goes through without them, as for a fund raising that is not found.
-    if (!FDMemTableFundRaising->Active()) {
-        try {
-            GetFundRaising(false);
-        } catch (const Exception &) {
-            // Left closed: the prices stay 0, and the next sale tries the load again.
-        }
-    }
-    const TTicketPrices prices = TicketPrices(fundRaising);
-
-    TMemTable &tickets = *FDMemTableBillets;
-    // The same sale made again after its send failed finishes that sale: its row, still
-    // waiting in the log, takes what was typed now, and the send looks for it on the server
-    // first, so that it is never stored twice.
-    // The waiting row may be one that a window's filter hides: the filter is off while the
-    // sale is made again, and set again after.
-    const bool pending = IsPendingSale(aNo);
-    const bool refilter = pending && tickets.Filtered();
-    if (refilter)
-        tickets.SetFiltered(false);
-    const auto filterAgain = qScopeGuard([&] {
-        if (refilter && tickets.Active() && tickets.State() == TDataSetState::Browse)
-            tickets.SetFiltered(true);
-    });
-    if (pending && LocatePendingSale(aNo))
-        tickets.Edit();
-    else
-        tickets.Append();
-    tickets.FieldByName(u"TimeStamp"_s)->SetAsDateTime(TClubClock::NowToTheSecond());
-    tickets.FieldByName(u"BilletNo"_s)->SetAsInteger(aNo);
-    tickets.FieldByName(u"FundRaisingName"_s)->SetAsString(fundRaising);
-    tickets.FieldByName(u"Vendu"_s)->SetAsInteger(1);
-    tickets.FieldByName(u"Vendeur"_s)->SetAsString(aVendeur);
-    tickets.FieldByName(u"AcheteurNomComplet"_s)->SetAsString(aNom);
-    tickets.FieldByName(u"AcheteurCompagnie"_s)->SetAsString(aCompagnie);
-    tickets.FieldByName(u"AcheteurTel"_s)->SetAsString(aTelephone);
-    tickets.FieldByName(u"AcheteurCouriel"_s)->SetAsString(aEmail);
-    tickets.FieldByName(u"TalonRemis"_s)->SetAsBoolean(true);
-    tickets.FieldByName(u"TalonRemisDate"_s)->SetAsDateTime(TClubClock::NowToTheSecond());
-    tickets.FieldByName(u"PaiementRecuNote"_s)->SetAsString(u"Vente à la porte"_s);
-    tickets.FieldByName(u"PrixAvecTx"_s)->SetAsInteger(int(prices.WithTaxes));
-    tickets.FieldByName(u"PrixSansTx"_s)->SetAsFloat(prices.WithoutTaxes);
-    tickets.FieldByName(u"DoorId"_s)->SetAsInteger(uINIOperation::DoorID);
-    // The time of day alone, as the door has always recorded a sale's entry.
-    tickets.FieldByName(u"DoorTime"_s)->SetAsVariant(TClubClock::TimeOfDayToTheSecond());
-    const QString number = u"#"_s + QString::number(aNo);
-    const QString waiting =
-        u" Elle reste en attente dans cette station : refaites la vente du même billet pour "
-        u"la terminer ; elle ne sera pas enregistrée deux fois."_s;
-    try {
-        ApplyUpdateBillets();
-    } catch (const EAnswerLost &lost) {
-        if (lost.MayStillLand())
-            throw EAnswerLost(
-                u"Vente du billet %1 : le serveur n'a pas répondu à temps, on ne sait pas encore "
-                u"si elle est enregistrée."_s.arg(number) +
-                    waiting,
-                lost.Way());
-        throw EAnswerLost(u"Vente du billet %1 : la réponse du serveur a été perdue, et la vente n'a pas pu "
-                          u"être confirmée."_s.arg(number) +
-                              waiting,
-                          lost.Way());
-    } catch (const Exception &error) {
-        throw Exception(u"Vente du billet %1 non enregistrée : "_s.arg(number) + error.Message() + waiting);
-    }
-    return CountEnteredTickets();
-}
-
-bool TCohortdesk::LocatePendingSale(int aNo)
-{
-    TMemTable &tickets = *FDMemTableBillets;
-    for (tickets.First(); !tickets.Eof(); tickets.Next()) {
-        if (tickets.UpdateStatus() == TUpdateStatus::Inserted &&
-            tickets.FieldByName(u"BilletNo"_s)->AsInteger() == aNo &&
-            tickets.FieldByName(u"FundRaisingName"_s)->AsString() == uINIOperation::CurrentFundRaising)
-            return true;
-    }
-    return false;
-}
-
-bool TCohortdesk::IsPendingSale(int aNo)
-{
-    return PendingSales().contains(aNo);
-}
-
-QList<int> TCohortdesk::PendingSales()
-{
-    QList<int> sales;
-    TMemTable &tickets = *FDMemTableBillets;
-    if (!tickets.Active() || tickets.ChangeCount() == 0)
-        return sales;
-    const std::unique_ptr<TMemTable> changes = tickets.Delta();
-    for (changes->First(); !changes->Eof(); changes->Next()) {
-        if (changes->UpdateStatus() == TUpdateStatus::Inserted &&
-            changes->FieldByName(u"FundRaisingName"_s)->AsString() == uINIOperation::CurrentFundRaising)
-            sales.append(changes->FieldByName(u"BilletNo"_s)->AsInteger());
-    }
-    return sales;
 }
 
 void TCohortdesk::ResetAllEntry()

@@ -16,9 +16,11 @@
 #include <vector>
 
 class EAnswerLost;
+class Exception;
 class QDate;
 class QDateTime;
 class TMemTable;
+class TWaitingSales;
 class TZIDovaro;
 
 // The club data module: the club's tables on this station, one memory table per club
@@ -176,8 +178,11 @@ public:
     // Records a ticket sold at the door to that buyer by that seller, entered now at this
     // station's door, and sends it; returns the number of loaded tickets entered. When the
     // fund raisings cannot be loaded, the ticket is sold at the prices 0 and 0.
-    // A sale whose send failed waits in the log, and is told so; the same sale made again
-    // finishes it (see LocatePendingSale).
+    // A sale whose send failed in a way that may heal (no connection, a 5xx, a lost answer)
+    // waits in the log and in the data folder, and is told so; the same sale made again
+    // finishes it (see LocatePendingSale). A sale that the server holds as another door's, or
+    // refuses for good, is told not made and leaves the log. What became of the other sales
+    // the send carried is told too.
     int AddTicketEntry(int aNo, const QString &aNom, const QString &aCompagnie, const QString &aTelephone,
                        const QString &aEmail, const QString &aVendeur);
     // Whether a sale of that ticket of the current fund raising waits in the tickets' log, its
@@ -185,6 +190,20 @@ public:
     bool IsPendingSale(int aNo);
     // The ticket numbers of the current fund raising's sales waiting in the tickets' log.
     QList<int> PendingSales();
+    // What the last send of the tickets made of the sales it settled other than aExceptBilletNo's
+    // (stored, sold elsewhere, refused), as clauses joined by " ; ", without a capital or a stop;
+    // with bAlso, a stored one is said stored "aussi". Empty when there is nothing to tell.
+    QString SalesNews(int aExceptBilletNo = 0, bool bAlso = false) const;
+    // Whether every sale the last send settled was stored.
+    bool SalesNewsAreGood() const;
+    // The sales an earlier run of the program left waiting in the data folder, put back in the
+    // tickets' log (opened empty when it is not loaded) to be sent; their ticket numbers.
+    // Raises EDatasetStorage when the file cannot be read.
+    QList<int> RestoreWaitingSales();
+    // The sales waiting in the log leave it and the data folder, on the volunteer's word.
+    void LetPendingSalesGo();
+    // Why the sales that wait could not be written to the data folder; empty when they are.
+    const QString &WaitingSalesNotKept() const { return FWaitingSalesNotKept; }
     void ResetAllEntry();
     void ResetTirage();
     void ResetStatistique();
@@ -539,6 +558,22 @@ private:
     // Moves the tickets' cursor to the sale of that ticket waiting in the log, among the rows
     // that pass the filter; false when there is none.
     bool LocatePendingSale(int aNo);
+    bool LocateSaleRow(const TSoldTicket &aSale);
+    static TSoldTicket SaleOf(const TMemTable &aRows);
+    // Looks up each sale of the log that an earlier send may have stored. One the server holds
+    // leaves the log, the server's row in its place: stored when it is this station's own,
+    // sold elsewhere otherwise. A look-up that fails raises aBroken (the send just lost) or its
+    // own error, the sales still waiting; with bQuiet it returns false instead.
+    bool SettleWaitingSales(const std::optional<EAnswerLost> &aBroken, bool bQuiet = false);
+    // Those of aSales that still wait.
+    QList<TSoldTicket> SalesLeftIn(const QList<TSoldTicket> &aSales);
+    // aSales' send failed: they wait, and are kept in the data folder.
+    void KeepWaiting(const QList<TSoldTicket> &aSales);
+    void SaveWaitingSales();
+    // The server refused aSales' send for good: they leave the log and are told not made.
+    void RefuseSales(const QList<TSoldTicket> &aSales, const Exception &aReason);
+    // The sale's row of the log gives way to the row the server holds, which is not logged.
+    void PutServerRow(const TSoldTicket &aSale, const TMemTable &aServerRow);
     // After a send: aServerRow, or the row read from the server when it is nullptr.
     void ReadBackTicket(const TSoldTicket &aTicket, const TMemTable *aServerRow);
     void CreateTables();
@@ -561,6 +596,23 @@ private:
     QHash<int, TLoad> FLastLoads;
     // The tables whose change log went out with an answer lost and could not be read again.
     QSet<int> FUnconfirmedTables;
+    // The door's sales, each try as it went, and those that wait.
+    std::unique_ptr<TWaitingSales> FWaitingSales;
+    QString FWaitingSalesNotKept;
+    enum class TSaleEnd
+    {
+        Stored,
+        SoldElsewhere, // Why: where the server says it was sold ("à la porte #2")
+        Refused        // Why: the server's reason
+    };
+    struct TSaleOutcome
+    {
+        int BilletNo = 0;
+        TSaleEnd End = TSaleEnd::Stored;
+        QString Why;
+    };
+    // The sales the last send of the tickets settled.
+    QList<TSaleOutcome> FSaleOutcomes;
 };
 
 // The program's club data module, made at start-up after ZIDovaro; nullptr before.

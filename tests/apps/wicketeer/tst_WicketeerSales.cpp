@@ -9,6 +9,7 @@
 #include "apps/wicketeer/uMainWicketeer.h"
 #include "apps/wicketeer/uSaleTicket.h"
 #include "core/clubdata/uCohortdesk.h"
+#include "core/settings/uINIOperation.h"
 #include "platform/ini/TDeployment.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/ui/TScriptedPrompts.h"
@@ -20,6 +21,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -83,6 +86,9 @@ private:
     }
 
     static QString Sold(int aNo) { return u"Billet #%1 vendu et entré"_s.arg(aNo); }
+
+    // Where the station keeps the sales that wait.
+    static QString WaitingFile() { return QDir(uINIOperation::DataFolder).filePath(u"VentesEnAttente.mtb"_s); }
 
 private slots:
     // The server closes a kept-alive connection once it has been idle a while, and sales leave
@@ -202,8 +208,8 @@ private slots:
     }
 
     // A sale that fails, then one that is stored: the status line tells the second sale, with
-    // no failure left. The first, waiting in the station, goes with the second and is stored
-    // once too.
+    // no failure left. The first, waiting in the station, goes with the second, is stored once
+    // too, and is told.
     void storedSaleReplacesAnEarlierFailure()
     {
         OpenWindow();
@@ -213,7 +219,7 @@ private slots:
                  qPrintable(FailureShown(*FWindow)));
         QVERIFY(Sell(431));
         QCOMPARE(FailureShown(*FWindow), QString());
-        QCOMPARE(Warning(), Sold(431));
+        QCOMPARE(Warning(), Sold(431) + u" ; la vente en attente du billet #430 est aussi enregistrée."_s);
         QCOMPARE(Stored(430), 1);
         QCOMPARE(Stored(431), 1);
         QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
@@ -236,28 +242,55 @@ private slots:
         QVERIFY(!FailureShown(*FWindow).isEmpty());
     }
 
-    // A sale waiting in the station goes before a reload, which would replace it: stored once
-    // and shown in the reloaded tickets; when it still cannot be sent, the reload is not done
-    // and the volunteer is told why, the sale still waiting.
+    // A sale waiting in the station goes before a reload, which would replace it: stored once,
+    // shown in the reloaded tickets and told. When it still cannot be sent, the volunteer
+    // chooses: no reload and the sale still waiting, or the reload and the sale let go.
+    void waitingSaleGoesBeforeAReload_data()
+    {
+        QTest::addColumn<bool>("letGo");
+        QTest::newRow("sale kept, no reload") << false;
+        QTest::newRow("sale let go, reloaded") << true;
+    }
+
     void waitingSaleGoesBeforeAReload()
     {
+        QFETCH(bool, letGo);
         OpenWindow();
         FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 2});
         QVERIFY(Sell(440));
+        QVERIFY(QFile::exists(WaitingFile()));
+        FStation->Prompts().Clear();
+        FStation->Prompts().QueueYesNo(letGo);
         QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
+        const QStringList asked = FStation->Prompts().Texts(TPromptKind::Question);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().startsWith(u"La vente en attente du billet #440 n'a pas pu être confirmée par le "
+                                          u"serveur : "_s) &&
+                     asked.first().endsWith(u"Recharger quand même ? La vente sera perdue pour cette station."_s),
+                 qPrintable(asked.first()));
+        QCOMPARE(Stored(440), 0);
+        if (letGo) {
+            QCOMPARE(FailureShown(*FWindow), QString());
+            QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
+            QVERIFY(!Tickets().Locate(u"BilletNo"_s, 440));
+            QVERIFY(!QFile::exists(WaitingFile()));
+            return;
+        }
         QVERIFY2(FailureShown(*FWindow).startsWith(u"La vente en attente du billet #440 n'a pas pu être "
                                                    u"confirmée par le serveur : "_s),
                  qPrintable(FailureShown(*FWindow)));
-        QVERIFY(FailureShown(*FWindow).contains(u"La liste des billets n'est pas rechargée"_s));
+        QVERIFY(FailureShown(*FWindow).endsWith(u"La liste des billets n'est pas rechargée, pour que rien ne soit "
+                                                u"perdu."_s));
         QCOMPARE(Cohortdesk->PendingSales(), QList<int>{440});
-        QCOMPARE(Stored(440), 0);
 
         QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
         QCOMPARE(FailureShown(*FWindow), QString());
+        QCOMPARE(Warning(), u"La vente en attente du billet #440 est enregistrée."_s);
         QCOMPARE(Stored(440), 1);
         QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
         QVERIFY(Tickets().Locate(u"BilletNo"_s, 440));
         QVERIFY(!Tickets().FieldByName(u"BilletID"_s)->IsNull());
+        QVERIFY(!QFile::exists(WaitingFile()));
     }
 
     // Closing the window with a sale waiting: it is sent first; when it cannot be, the
