@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -86,6 +87,31 @@ private:
     }
 
     static QString Sold(int aNo) { return u"Billet #%1 vendu et entré"_s.arg(aNo); }
+
+    // Door 2 sells ticket aNo to another buyer: the row the server then holds.
+    void SoldAtDoor2(int aNo) const
+    {
+        FStation->Exec(u"INSERT INTO Billets (FundRaisingName, BilletNo, Vendu, DoorID, DoorTime, "
+                       u"AcheteurNomComplet, Vendeur, TimeStamp) VALUES (?, ?, 1, 2, ?, ?, ?, ?)"_s,
+                       {TDemoClub::FundRaising, aNo, u"2025-11-15T19:00:00"_s, u"Marie Autre"_s,
+                        u"Bruno Gagnon"_s, u"2025-11-15T19:00:00"_s});
+    }
+
+    // The buyer of ticket aNo as the station's tickets show it.
+    QString BuyerShown(int aNo) const
+    {
+        return Tickets().Locate(u"BilletNo"_s, aNo) ? Tickets().FieldByName(u"AcheteurNomComplet"_s)->AsString()
+                                                    : u"(none)"_s;
+    }
+
+    // How many rows of ticket aNo the server holds, whatever their door.
+    int Rows(int aNo) const
+    {
+        return FStation
+            ->Scalar(u"SELECT COUNT(*) FROM Billets WHERE FundRaisingName = ? AND BilletNo = ?"_s,
+                     {TDemoClub::FundRaising, aNo})
+            .toInt();
+    }
 
     // Where the station keeps the sales that wait.
     static QString WaitingFile() { return QDir(uINIOperation::DataFolder).filePath(u"VentesEnAttente.mtb"_s); }
@@ -293,24 +319,210 @@ private slots:
         QVERIFY(!QFile::exists(WaitingFile()));
     }
 
-    // Closing the window with a sale waiting: it is sent first; when it cannot be, the
-    // volunteer chooses between keeping the window open and letting the sale go.
+    // Behind a gateway: the proxy answers 502 or 504 to the sale, the server having stored it or
+    // storing it a moment later. The sale is told stored when the server holds it as this
+    // station's, otherwise not known yet and waiting; made again once the server is done, it is
+    // found, not sent again. Stored once, never told "non enregistrée".
+    void saleBehindAGateway_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("storedAfterMs"); // 0: stored before the proxy answers
+        QTest::newRow("502, stored") << 502 << 0;
+        QTest::newRow("504, stored") << 504 << 0;
+        QTest::newRow("504, stored later") << 504 << 400;
+    }
+
+    void saleBehindAGateway()
+    {
+        QFETCH(int, status);
+        QFETCH(int, storedAfterMs);
+        OpenWindow();
+        TFault gateway{TFault::TKind::Gateway, storedAfterMs, 1};
+        gateway.Status = status;
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, gateway);
+        QVERIFY(Sell(460));
+        QVERIFY2(!Warning().contains(u"non enregistrée"_s), qPrintable(Warning()));
+        if (storedAfterMs == 0) {
+            QCOMPARE(Warning(), Sold(460));
+            QCOMPARE(FailureShown(*FWindow), QString());
+        } else {
+            QCOMPARE(FailureShown(*FWindow),
+                     u"Vente du billet #460 : le serveur n'a pas répondu à temps à sa passerelle (statut HTTP 504), "
+                     u"on ne sait pas encore si elle est enregistrée. Elle reste en attente dans cette station : "
+                     u"refaites la vente du même billet pour la terminer ; elle ne sera pas enregistrée deux "
+                     u"fois."_s);
+            QTRY_COMPARE(Stored(460), 1);
+            QVERIFY(Sell(460));
+            QCOMPARE(Warning(), Sold(460));
+        }
+        QCOMPARE(Stored(460), 1);
+        QCOMPARE(FStation->Requests(u"ApplyFDDatasetDelta"_s), 1);
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
+        QVERIFY(!QFile::exists(WaitingFile()));
+    }
+
+    // Ticket 470 sold here, and its send fails; door 2 sells it to another buyer; the sale made
+    // again from the dialog, as the message asks, finds door 2's: it is never told sold here, the
+    // station shows door 2's buyer, and nothing waits. Refused at once, the first send is told
+    // so already.
+    void anotherDoorSellsAWaitingTicket_data()
+    {
+        QTest::addColumn<QString>("firstSend");
+        QTest::newRow("refused at once as sold") << u"refused"_s;
+        QTest::newRow("server error") << u"500"_s;
+        QTest::newRow("timed out unstored") << u"late"_s;
+    }
+
+    void anotherDoorSellsAWaitingTicket()
+    {
+        QFETCH(QString, firstSend);
+        OpenWindow();
+        const QString elsewhere = u"Vente du billet #470 non faite : le billet a déjà été vendu à la porte #2. Cette "
+                                  u"station montre la vente que le serveur a enregistrée."_s;
+        if (firstSend == u"refused") {
+            SoldAtDoor2(470);
+            QVERIFY(Sell(470));
+            QCOMPARE(FailureShown(*FWindow), elsewhere);
+        } else {
+            if (firstSend == u"500") {
+                FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
+            } else {
+                FStation->Server().UseAsDeployment(300);
+                FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::Delay, 60000, 1});
+            }
+            QVERIFY(Sell(470));
+            QCOMPARE(Cohortdesk->PendingSales(), QList<int>{470});
+            FStation->Server().Faults().ClearAll(); // a late send is dropped unprocessed
+            FStation->Server().UseAsDeployment();
+            SoldAtDoor2(470);
+            QVERIFY(Sell(470));
+            QCOMPARE(FailureShown(*FWindow), elsewhere);
+        }
+        QVERIFY(!Warning().contains(u"vendu et entré"_s));
+        QCOMPARE(Rows(470), 1);
+        QCOMPARE(Stored(470), 0);
+        QCOMPARE(BuyerShown(470), u"Marie Autre"_s);
+        QCOMPARE(Tickets().FieldByName(u"DoorID"_s)->AsInteger(), 2);
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
+        QCOMPARE(Tickets().ChangeCount(), 0);
+        QVERIFY(!QFile::exists(WaitingFile()));
+    }
+
+    // This station's first try is stored late, after the second try was looked up; the server
+    // refuses the second as already sold: the sold row is this station's own first try, so the
+    // sale is stored, once, and shown sold.
+    void ownFirstTryStoredLateThenRefusedAsSold()
+    {
+        OpenWindow();
+        QVERIFY(Sell(471)); // the prices are loaded, the connection open
+        FStation->Server().Log().Clear();
+        FStation->Server().UseAsDeployment(1500);
+        // Stored 2.5 s after it is sent; the station gives up at 1.5 s.
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::Delay, 2500, 1});
+        QVERIFY(Sell(472));
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>{472});
+        // Looked up at once (not stored yet), then sent, and carried out 1.2 s later, after the
+        // first try was stored.
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::Delay, 1200, 1});
+        QVERIFY(Sell(472));
+        QCOMPARE(FStation->Server().Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 2);
+        QCOMPARE(FStation->Server().Log().Entries(u"ApplyFDDatasetDelta"_s).last().Status, 409);
+        QCOMPARE(Warning(), Sold(472));
+        QCOMPARE(FailureShown(*FWindow), QString());
+        QCOMPARE(Stored(472), 1);
+        QCOMPARE(Rows(472), 1);
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
+        QVERIFY(!Tickets().FieldByName(u"BilletID"_s)->IsNull());
+        FStation->Server().UseAsDeployment();
+    }
+
+    // A sale the server or its gateway refuses for good waits for nothing: it is told not made,
+    // with the reason, and a reload right after goes through without a question.
+    void saleRefusedForGood_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("409, sold elsewhere") << 409 << u"le billet a déjà été vendu à la porte #2"_s;
+        QTest::newRow("413 at the gateway") << 413 << u"le serveur l'a refusée : Le serveur a répondu avec le statut HTTP 413."_s;
+        QTest::newRow("302") << 302 << u"par une redirection (statut HTTP 302)"_s;
+    }
+
+    void saleRefusedForGood()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        OpenWindow();
+        if (status == 409) {
+            SoldAtDoor2(480);
+        } else {
+            TFault refuse{TFault::TKind::Refuse, 0, 1};
+            refuse.Status = status;
+            FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, refuse);
+        }
+        QVERIFY(Sell(480));
+        QVERIFY2(FailureShown(*FWindow).startsWith(u"Vente du billet #480 non faite"_s) &&
+                     FailureShown(*FWindow).contains(reason),
+                 qPrintable(Warning()));
+        QVERIFY(!FailureShown(*FWindow).contains(u"en attente"_s));
+        QCOMPARE(Stored(480), 0);
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
+        QVERIFY(!QFile::exists(WaitingFile()));
+
+        QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
+        QCOMPARE(FailureShown(*FWindow), QString());
+        QCOMPARE(FStation->Prompts().Records().size(), 0);
+        QCOMPARE(BuyerShown(480), status == 409 ? u"Marie Autre"_s : u"(none)"_s);
+    }
+
+    // Sale #25 fails while the server is down; once it is back, sale #26 carries #25 along:
+    // both are stored once and both are told.
+    void waitingSaleCarriedByTheNextIsTold()
+    {
+        OpenWindow();
+        QVERIFY(Sell(481)); // the prices are loaded
+        FStation->Server().Stop();
+        const auto serverBack = qScopeGuard([this] {
+            if (!FStation->Server().IsRunning())
+                FStation->Server().Restart();
+        });
+        QVERIFY(Sell(25));
+        QVERIFY2(FailureShown(*FWindow).startsWith(u"Vente du billet #25 non enregistrée : Impossible de joindre "
+                                                   u"le serveur"_s),
+                 qPrintable(FailureShown(*FWindow)));
+        QVERIFY(QFile::exists(WaitingFile()));
+        FStation->Server().Restart();
+        QVERIFY(Sell(26));
+        QCOMPARE(Warning(), u"Billet #26 vendu et entré ; la vente en attente du billet #25 est aussi enregistrée."_s);
+        QCOMPARE(FailureShown(*FWindow), QString());
+        QCOMPARE(Stored(25), 1);
+        QCOMPARE(Stored(26), 1);
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
+        QVERIFY(!QFile::exists(WaitingFile()));
+    }
+
+    // Closing the window with sales waiting: they are sent first; when they cannot be, the
+    // volunteer chooses between keeping the window open and letting them go, asked of one sale
+    // or of several.
     void waitingSaleWhenTheWindowCloses_data()
     {
         QTest::addColumn<bool>("serverUp");
         QTest::addColumn<bool>("letGo"); // the answer to the question, when it is asked
-        QTest::newRow("sent before closing") << true << false;
-        QTest::newRow("server down, window kept open") << false << false;
-        QTest::newRow("server down, sale let go") << false << true;
+        QTest::addColumn<int>("sales");
+        QTest::newRow("sent before closing") << true << false << 1;
+        QTest::newRow("server down, window kept open") << false << false << 1;
+        QTest::newRow("server down, sale let go") << false << true << 1;
+        QTest::newRow("server down, two sales let go") << false << true << 2;
     }
 
     void waitingSaleWhenTheWindowCloses()
     {
         QFETCH(bool, serverUp);
         QFETCH(bool, letGo);
+        QFETCH(int, sales);
         OpenWindow();
-        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
-        QVERIFY(Sell(450));
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, sales});
+        for (int i = 0; i < sales; ++i)
+            QVERIFY(Sell(450 + i));
         FStation->Prompts().Clear();
         if (!serverUp) {
             FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, -1});
@@ -318,16 +530,20 @@ private slots:
         }
         QCOMPARE(FWindow->close(), serverUp || letGo);
         QCOMPARE(Stored(450), serverUp ? 1 : 0);
+        // Let go, nothing of them is left for the next start.
+        QCOMPARE(QFile::exists(WaitingFile()), !serverUp && !letGo);
         if (serverUp) {
             QCOMPARE(FStation->Prompts().Records().size(), 0);
             return;
         }
         const QStringList asked = FStation->Prompts().Texts(TPromptKind::Question);
         QCOMPARE(asked.size(), 1);
-        QVERIFY2(
-            asked.first().startsWith(u"La vente en attente du billet #450 n'a pas pu être confirmée"_s) &&
-                asked.first().endsWith(u"Fermer quand même ? La vente sera perdue pour cette station."_s),
-            qPrintable(asked.first()));
+        const QString start = sales == 1 ? u"La vente en attente du billet #450 n'a pas pu être confirmée"_s
+                                         : u"Les ventes en attente des billets #450, #451 n'ont pas pu être "
+                                           u"confirmées"_s;
+        const QString end = sales == 1 ? u"Fermer quand même ? La vente sera perdue pour cette station."_s
+                                       : u"Fermer quand même ? Les ventes seront perdues pour cette station."_s;
+        QVERIFY2(asked.first().startsWith(start) && asked.first().endsWith(end), qPrintable(asked.first()));
         QCOMPARE(FWindow->isVisible(), !letGo);
     }
 };
