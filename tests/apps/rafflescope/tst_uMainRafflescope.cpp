@@ -610,26 +610,38 @@ void TestMainRafflescope::failedSendOnCloseKeepsTheWindowOpen()
 void TestMainRafflescope::winnerWhoseAnswerWasLost_data()
 {
     QTest::addColumn<TFault>("fault");
-    QTest::addColumn<bool>("timedOut");
-    QTest::newRow("stored, then the connection broke") << TFault{TFault::TKind::AnswerLost, 0, 1} << false;
+    // What the volunteer is told when the winner waits behind the ✓ (the server may still be at
+    // it); nothing when it went once more by itself.
+    QTest::addColumn<QString>("told");
+    const auto gateway = [](int aStatus) {
+        TFault fault{TFault::TKind::Gateway, 0, 1};
+        fault.Status = aStatus;
+        return fault;
+    };
+    QTest::newRow("stored, then the connection broke") << TFault{TFault::TKind::AnswerLost, 0, 1} << QString();
     QTest::newRow("the connection cut before it was read")
-        << TFault{TFault::TKind::DropConnection, 0, 1} << false;
-    QTest::newRow("stored after the station gave up") << TFault{TFault::TKind::Delay, 1000, 1} << true;
+        << TFault{TFault::TKind::DropConnection, 0, 1} << QString();
+    QTest::newRow("stored after the station gave up")
+        << TFault{TFault::TKind::Delay, 1000, 1} << u"Le serveur n'a pas répondu à temps : "_s;
+    QTest::newRow("stored, then the gateway's 502")
+        << gateway(502) << u"Le serveur ne peut pas être joint par sa passerelle (statut HTTP 502) : "_s;
+    QTest::newRow("stored, then the gateway's 504")
+        << gateway(504) << u"Le serveur n'a pas répondu à temps à sa passerelle (statut HTTP 504) : "_s;
 }
 
 void TestMainRafflescope::winnerWhoseAnswerWasLost()
 {
     QFETCH(TFault, fault);
-    QFETCH(bool, timedOut);
+    QFETCH(QString, told);
     OpenWindow();
     Type(u"42"_s);
     FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, fault);
-    if (timedOut) {
+    if (fault.Kind == TFault::TKind::Delay) {
         FStation->Server().UseAsDeployment(300);
     }
     QTest::mouseClick(Find<QToolButton>(u"sbutApplyToServer"_s), Qt::LeftButton);
     QTRY_COMPARE(FStation->Winner(1), QVariant(42));
-    if (!timedOut) {
+    if (told.isEmpty()) {
         QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 2);
         QCOMPARE(Notices(), QStringList());
         QVERIFY(!ApplyShown());
@@ -640,10 +652,10 @@ void TestMainRafflescope::winnerWhoseAnswerWasLost()
     QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 1);
     const QStringList errors = Notices();
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().startsWith(
-                 u"Le serveur n'a pas répondu à temps : les modifications de la table "
-                 u"DrawLotsPrizes ont peut-être été enregistrées. Elles restent à envoyer"_s),
+    QVERIFY2(errors.first().startsWith(told + u"les modifications de la table DrawLotsPrizes ont peut-être été "
+                                              u"enregistrées. Elles restent à envoyer"_s),
              qPrintable(errors.first()));
+    QVERIFY(!errors.first().contains(u"non enregistr"_s));
     QVERIFY(ApplyShown());
     QCOMPARE(LocalWinner(), QVariant(42));
 

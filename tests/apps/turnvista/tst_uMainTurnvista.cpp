@@ -161,6 +161,7 @@ private slots:
     void sampleWhoseSendFailedIsStoredOnce_data();
     void sampleWhoseSendFailedIsStoredOnce();
     void sampleAfterAServerRestart();
+    void sampleWhoseAnswerWasLost_data();
     void sampleWhoseAnswerWasLost();
     void samplesAroundTheServersIdleClose();
     void sampleWhileTheServerIsDownIsTakenOnceItIsBack();
@@ -560,8 +561,18 @@ void TestMainTurnvista::sampleWhoseSendFailedIsStoredOnce_data()
 {
     QTest::addColumn<TFault::TKind>("kind");
     QTest::addColumn<bool>("stored"); // whether the server stored the sample before the station gave up
-    QTest::newRow("answer later than the station waits") << TFault::TKind::Delay << true;
-    QTest::newRow("refused before anything was stored") << TFault::TKind::ServerError << false;
+    QTest::addColumn<QString>("told");
+    QTest::newRow("answer later than the station waits")
+        << TFault::TKind::Delay << true
+        << u"Status: Échantillon de 18:00 sans réponse du serveur à temps, il est peut-être enregistré. Il sera "
+           u"cherché sur le serveur"_s;
+    QTest::newRow("refused before anything was stored")
+        << TFault::TKind::ServerError << false << u"Status: Échantillon de 18:00 non enregistré : "_s;
+    // The proxy in front of the server gives up at once; the server stores the sample later.
+    QTest::newRow("gateway's 504, stored later")
+        << TFault::TKind::Gateway << true
+        << u"Status: Échantillon de 18:00 : le serveur n'a pas répondu à temps à sa passerelle (statut HTTP 504), "
+           u"il est peut-être enregistré. Il sera cherché sur le serveur"_s;
 }
 
 // A sample whose send failed stays in the window's change log and goes with the next
@@ -570,17 +581,16 @@ void TestMainTurnvista::sampleWhoseSendFailedIsStoredOnce()
 {
     QFETCH(TFault::TKind, kind);
     QFETCH(bool, stored);
+    QFETCH(QString, told);
     OpenWindow();
     Click(u"butStop"_s);
     FStation->Server().UseAsDeployment(300);
-    FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {kind, 1500, 1});
+    TFault fault{kind, 1500, 1};
+    fault.Status = 504;
+    FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, fault);
     FNow = QTime(18, 0);
     Click(u"butStart"_s);
-    QVERIFY2(Text(u"lblStatus"_s)
-                 .startsWith(stored ? u"Status: Échantillon de 18:00 sans réponse du serveur à temps, il est "
-                                      u"peut-être enregistré. Il sera cherché sur le serveur"_s
-                                    : u"Status: Échantillon de 18:00 non enregistré : "_s),
-             qPrintable(Text(u"lblStatus"_s)));
+    QVERIFY2(Text(u"lblStatus"_s).startsWith(told), qPrintable(Text(u"lblStatus"_s)));
     QTRY_COMPARE_WITH_TIMEOUT(StoredSamples().size(), stored ? 1 : 0, 5000);
     FStation->Server().UseAsDeployment();
 
@@ -616,14 +626,28 @@ void TestMainTurnvista::sampleWhoseSendFailedIsStoredOnce()
     QVERIFY(FStation->Prompts().Records().isEmpty());
 }
 
-// The server stores the sample and loses its answer: the sample is sent once, found on the
-// server, and shown stored; the next one counts only the arrivals since.
+void TestMainTurnvista::sampleWhoseAnswerWasLost_data()
+{
+    QTest::addColumn<TFault::TKind>("kind");
+    QTest::addColumn<int>("status");
+    QTest::newRow("connection broken") << TFault::TKind::AnswerLost << 0;
+    QTest::newRow("gateway's 502") << TFault::TKind::Gateway << 502;
+    QTest::newRow("gateway's 504") << TFault::TKind::Gateway << 504;
+}
+
+// The server stores the sample and its answer is lost, or a gateway answers for it: the
+// sample is sent once, found on the server, and shown stored; the next one counts only the
+// arrivals since.
 void TestMainTurnvista::sampleWhoseAnswerWasLost()
 {
+    QFETCH(TFault::TKind, kind);
+    QFETCH(int, status);
     OpenWindow();
     Click(u"butStop"_s);
     FStation->Server().Log().Clear();
-    FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::AnswerLost, 0, 1});
+    TFault fault{kind, 0, 1};
+    fault.Status = status;
+    FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, fault);
     FNow = QTime(18, 0);
     Click(u"butStart"_s);
     QCOMPARE(FStation->Server().Log().Entries(u"ApplyFDDatasetDelta"_s).size(), 1);

@@ -743,6 +743,44 @@ private slots:
         QVERIFY(FStation->Prompts().Records().isEmpty());
     }
 
+    // Behind a gateway: the proxy answers 502 or 504 to the scan, the server having recorded it
+    // or recording it a moment later. The door reads the ticket: the station's own entry is
+    // shown admitted at once; otherwise the ticket is asked for again, and presented once the
+    // server is done, it is shown admitted. Nothing is sent again, and no refused entry is
+    // written.
+    void scanBehindAGateway_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("recordedAfterMs"); // 0: recorded before the proxy answers
+        QTest::newRow("502, recorded") << 502 << 0;
+        QTest::newRow("504, recorded") << 504 << 0;
+        QTest::newRow("504, recorded later") << 504 << 400;
+    }
+
+    void scanBehindAGateway()
+    {
+        QFETCH(int, status);
+        QFETCH(int, recordedAfterMs);
+        OpenWindow();
+        TFault gateway{TFault::TKind::Gateway, recordedAfterMs, 1};
+        gateway.Status = status;
+        FStation->Server().Faults().Set(u"SetEntry"_s, gateway);
+        Scan(u"62"_s);
+        if (recordedAfterMs > 0) {
+            QCOMPARE(FailureShown(), u"Billet #62 : le serveur n'a pas répondu à temps à sa passerelle (statut HTTP "
+                                     u"504) : on ne sait pas encore s'il est entré. Présentez-le de nouveau."_s);
+            QTRY_COMPARE(DoorOf(62), 1);
+            QTest::keyClick(Find<QLineEdit>(u"txtCodebar"_s), Qt::Key_Return);
+        }
+        QCOMPARE(Text(u"lblWarning"_s), u"#62 validé"_s);
+        QCOMPARE(FailureShown(), QString());
+        QCOMPARE(Shown(), Holder(62));
+        QCOMPARE(DoorOf(62), 1);
+        QCOMPARE(FStation->Requests(u"SetEntry"_s), 1);
+        QCOMPARE(RefusedEntries(62), 0);
+        QVERIFY(FStation->Prompts().Records().isEmpty());
+    }
+
     // Out of time before the server records the scan, and presented again once it did: the
     // same. Presented again before, the ticket is sent again, and the first scan's entry is the
     // one the server refuses the second for: the guest is shown admitted all the same.
