@@ -157,6 +157,8 @@ void TCohortdesk::ApplyUpdateBillets()
 
 bool TCohortdesk::SettleWaitingSales(const std::optional<EAnswerLost> &aBroken, bool bQuiet)
 {
+    if (FWaitingSales->IsEmpty())
+        return true;
     TMemTable &tickets = *FDMemTableBillets;
     const std::unique_ptr<TMemTable> changes = tickets.Delta();
     QList<TSoldTicket> waiting;
