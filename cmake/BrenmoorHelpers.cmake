@@ -57,15 +57,21 @@ function(add_qt_test name)
   file(CHMOD ${home}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
 endfunction()
 
-# add_xvfb_picture_test(<test> PICTURE <file> [SCREEN <width>x<height>] [WINDOW_MANAGER])
+# add_xvfb_picture_test(<test> PICTURE <file> [SCREEN <width>x<height>] [WINDOW_MANAGER]
+#                       [TIMEOUT <s>])
 # Where Xvfb is installed, runs the picture test <test> again on an X screen (1280 x 1024
 # unless SCREEN says otherwise) as <test>Xvfb, writing its picture to <file> in the current
 # build folder. With WINDOW_MANAGER it runs under a window manager (openbox) as a volunteer's
-# desktop has one, and only where that is installed too.
+# desktop has one, and only where that is installed too. Its time limit is TIMEOUT seconds,
+# 30 unless said: such a test takes a few seconds, and one whose window the window manager
+# does not frame fails with its message after TWindowFrame's wait of 10 s.
 function(add_xvfb_picture_test name)
-  cmake_parse_arguments(T "WINDOW_MANAGER" "PICTURE;SCREEN" "" ${ARGN})
+  cmake_parse_arguments(T "WINDOW_MANAGER" "PICTURE;SCREEN;TIMEOUT" "" ${ARGN})
   if(NOT T_SCREEN)
     set(T_SCREEN 1280x1024)
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 30)
   endif()
   find_program(XVFB_RUN xvfb-run)
   if(NOT XVFB_RUN)
@@ -85,7 +91,7 @@ function(add_xvfb_picture_test name)
   add_test(NAME ${name}Xvfb
            COMMAND ${XVFB_RUN} -a -s "-screen 0 ${T_SCREEN}x24" ${command})
   set_tests_properties(${name}Xvfb PROPERTIES
-    TIMEOUT 300
+    TIMEOUT ${T_TIMEOUT}
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;LANG=C.UTF-8;LC_ALL=C.UTF-8;TZ=America/Montreal;HOME=${xhome};XDG_DATA_HOME=${xhome}/.local/share;XDG_CONFIG_HOME=${xhome}/.config;XDG_RUNTIME_DIR=${xhome}/run;BRENMOOR_NONINTERACTIVE=1;BRENMOOR_SCREENSHOT=${CMAKE_CURRENT_BINARY_DIR}/${T_PICTURE}")
 endfunction()
 

@@ -1,5 +1,7 @@
 #include "tests/support/TWindowPicture.h"
 
+#include "tests/support/TWindowFrame.h"
+
 #include <QCheckBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -153,10 +155,16 @@ QStringList TWindowPicture::NotWhole(const QWidget &aWindow)
     return cut;
 }
 
-bool TWindowPicture::TitleBarOnScreen(const QWidget &aWindow)
+bool TWindowPicture::TitleBarOnScreen(QWidget &aWindow)
 {
-    const QRect frame = aWindow.frameGeometry();
-    const QRect client = aWindow.geometry();
+    QRect frame = aWindow.frameGeometry();
+    QRect client = aWindow.geometry();
+    if (TWindowFrame::OnXScreen()) {
+        // The frame as the X server holds it: Qt's may not show it yet.
+        const TWindowFrame xFrame(aWindow);
+        frame = xFrame.FrameGeometry();
+        client = xFrame.ClientGeometry();
+    }
     const QRect titleBar(client.left(), frame.top(), client.width(), client.top() - frame.top());
     return titleBar.isEmpty() || aWindow.screen()->availableGeometry().contains(titleBar);
 }

@@ -47,7 +47,7 @@ public:
     static QStringList NotWhole(const QWidget &aWindow);
     // Whether the window's title bar, as its window manager framed it, lies on the screen's
     // available area (true for a window without a frame).
-    static bool TitleBarOnScreen(const QWidget &aWindow);
+    static bool TitleBarOnScreen(QWidget &aWindow);
 
     // The programs' club name colour and their dark backdrops.
     static bool GhostWhite(const QColor &aColour);

@@ -9,17 +9,18 @@
 #include "apps/rafflescope/uAlmostRandomSettings.h"
 #include "apps/rafflescope/uMainRafflescope.h"
 #include "platform/ui/TNoticeBox.h"
+#include "tests/support/TModalDialog.h"
 #include "tests/support/TQtDialogs.h"
 #include "tests/support/TWindowFrame.h"
 #include "tests/support/TWindowPicture.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -38,8 +39,10 @@ class TestRafflescopeLaptop : public QObject
             TfrmTirage window;
             window.show();
             QVERIFY(QTest::qWaitForWindowExposed(&window));
-            if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
-                QTRY_VERIFY(window.frameGeometry().top() < window.geometry().top());
+            if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER")) {
+                const QString missing = TWindowFrame(window).WaitFramed();
+                QVERIFY2(missing.isEmpty(), qPrintable(missing));
+            }
             aSteps(window);
         }
         station.FreeProgramObjects();
@@ -108,28 +111,35 @@ private slots:
     // its title bar.
     void restrictionDialogOnALaptopScreen()
     {
-        WithWindow([this](TfrmTirage &window) {
-            QStringList faults{u"the dialog did not open"_s};
+        WithWindow([](TfrmTirage &window) {
+            QStringList faults;
             QStringList types;
-            QTimer::singleShot(0, this, [&] {
-                if (frmAlmostRandomDraw == nullptr)
-                    return;
-                TfrmAlmostRandomDraw &dialog = *frmAlmostRandomDraw;
-                if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
-                    QTRY_VERIFY(dialog.frameGeometry().top() < dialog.geometry().top());
-                const TWindowFrame frame(dialog);
-                faults = frame.NotAFixedDialog();
-                if (!dialog.windowFlags().testFlag(Qt::Tool))
-                    faults.append(u"not a tool window"_s);
-                types = frame.Atoms("_NET_WM_WINDOW_TYPE");
-                if (TWindowFrame::OnXScreen()) {
-                    const QString target =
-                        QStringLiteral(BRENMOOR_BINARY_DIR) + u"/rafflescope-restrictions-title.png"_s;
-                    frame.TitleBar().save(target);
-                }
-                dialog.close();
-            });
-            window.findChild<QAction *>(u"mnuAlmostRandomSettings"_s)->trigger();
+            const bool opened = TModalDialog::Run(
+                [&] { window.findChild<QAction *>(u"mnuAlmostRandomSettings"_s)->trigger(); },
+                [&](QDialog &dialog) {
+                    if (qobject_cast<TfrmAlmostRandomDraw *>(&dialog) == nullptr) {
+                        faults.append(u"another dialog opened: "_s + dialog.windowTitle());
+                        return;
+                    }
+                    const TWindowFrame frame(dialog);
+                    if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER")) {
+                        const QString missing = frame.WaitFramed();
+                        if (!missing.isEmpty()) {
+                            faults.append(missing);
+                            return;
+                        }
+                    }
+                    faults = frame.NotAFixedDialog();
+                    if (!dialog.windowFlags().testFlag(Qt::Tool))
+                        faults.append(u"not a tool window"_s);
+                    types = frame.Atoms("_NET_WM_WINDOW_TYPE");
+                    if (TWindowFrame::OnXScreen()) {
+                        const QString target =
+                            QStringLiteral(BRENMOOR_BINARY_DIR) + u"/rafflescope-restrictions-title.png"_s;
+                        frame.TitleBar().save(target);
+                    }
+                });
+            QVERIFY2(opened, "the dialog did not open");
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
             if (TWindowFrame::OnXScreen())
                 QCOMPARE(types.value(0), u"_NET_WM_WINDOW_TYPE_UTILITY"_s);

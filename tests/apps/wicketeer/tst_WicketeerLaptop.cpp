@@ -9,10 +9,11 @@
 
 #include "apps/wicketeer/uMainWicketeer.h"
 #include "apps/wicketeer/uSaleTicket.h"
+#include "tests/support/TModalDialog.h"
 #include "tests/support/TWindowFrame.h"
 #include "tests/support/TWindowPicture.h"
 
-#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -21,7 +22,6 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -37,8 +37,10 @@ private:
         FWindow = std::make_unique<TMainForm>();
         FWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(FWindow.get()));
-        if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
-            QTRY_VERIFY(FWindow->frameGeometry().top() < FWindow->geometry().top());
+        if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER")) {
+            const QString missing = TWindowFrame(*FWindow).WaitFramed();
+            QVERIFY2(missing.isEmpty(), qPrintable(missing));
+        }
         QTest::qWait(300); // a second placement, and the screen's last paint
     }
 
@@ -109,26 +111,34 @@ private slots:
     void saleDialogOnALaptopScreen()
     {
         OpenWindow();
-        QStringList faults{u"the dialog did not open"_s};
+        QStringList faults;
         QStringList above;
-        QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<TfrmSaleTicket *>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
-                QTRY_VERIFY(dialog->frameGeometry().top() < dialog->geometry().top());
-            const TWindowFrame frame(*dialog);
-            faults = frame.NotAFixedDialog();
-            if (!dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-                faults.append(u"not kept above the other windows"_s);
-            above = frame.Atoms("_NET_WM_STATE");
-            if (TWindowFrame::OnXScreen()) {
-                const QString target = QStringLiteral(BRENMOOR_BINARY_DIR) + u"/wicketeer-sale-title.png"_s;
-                frame.TitleBar().save(target);
-            }
-            dialog->reject();
-        });
-        QTest::mouseClick(FWindow->findChild<QWidget *>(u"cmdSaleTicket"_s), Qt::LeftButton);
+        const bool opened = TModalDialog::Run(
+            [&] { QTest::mouseClick(FWindow->findChild<QWidget *>(u"cmdSaleTicket"_s), Qt::LeftButton); },
+            [&](QDialog &dialog) {
+                if (qobject_cast<TfrmSaleTicket *>(&dialog) == nullptr) {
+                    faults.append(u"another dialog opened: "_s + dialog.windowTitle());
+                    return;
+                }
+                const TWindowFrame frame(dialog);
+                if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER")) {
+                    const QString missing = frame.WaitFramed();
+                    if (!missing.isEmpty()) {
+                        faults.append(missing);
+                        return;
+                    }
+                }
+                faults = frame.NotAFixedDialog();
+                if (!dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+                    faults.append(u"not kept above the other windows"_s);
+                above = frame.Atoms("_NET_WM_STATE");
+                if (TWindowFrame::OnXScreen()) {
+                    const QString target =
+                        QStringLiteral(BRENMOOR_BINARY_DIR) + u"/wicketeer-sale-title.png"_s;
+                    frame.TitleBar().save(target);
+                }
+            });
+        QVERIFY2(opened, "the dialog did not open");
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
             QVERIFY2(above.contains(u"_NET_WM_STATE_ABOVE"_s), qPrintable(above.join(u' ')));
