@@ -236,6 +236,19 @@ QString TWindowFrame::CaptionCut() const
     return QString();
 }
 
+QStringList TWindowFrame::CheckFixedDialog(const QString &aTitlePicture) const
+{
+    if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER")) {
+        const QString missing = WaitFramed();
+        if (!missing.isEmpty())
+            return {missing};
+    }
+    const QStringList faults = NotAFixedDialog();
+    if (OnXScreen())
+        TitleBar().save(aTitlePicture);
+    return faults;
+}
+
 QStringList TWindowFrame::NotAFixedDialog() const
 {
     QStringList faults;

@@ -47,6 +47,9 @@ public:
     // manager and, on an X screen under a window manager, in what that window manager allows
     // and draws. Each difference as a line; none for such a dialog.
     QStringList NotAFixedDialog() const;
+    // The same once the window manager, where there is one, has framed the window (or what is
+    // missing of its frame); on an X screen the title bar is saved to aTitlePicture.
+    QStringList CheckFixedDialog(const QString &aTitlePicture) const;
     // How the title bar fails to show the window's caption whole; nothing when it shows it
     // whole. A much longer caption, which the window manager must cut to the room its title
     // bar has, is drawn wider than a caption shown whole.

@@ -147,12 +147,11 @@ void TSamplingSchedule::SampleFailed(const TSample &aSample, const QString &aRea
 
 void TSamplingSchedule::SampleUnconfirmed(const TSample &aSample, const EAnswerLost &aLost)
 {
-    FFailureText =
-        u"Status: Échantillon de "_s + aSample.TimeFrame +
-        (aLost.Way() == EAnswerLost::TWay::TimedOut ? u" sans réponse du serveur à temps"_s
-                                                    : u" : "_s + aLost.How()) +
-        u", il est peut-être enregistré. Il sera cherché sur le serveur, et envoyé s'il y manque, "
-        u"avec le prochain échantillon."_s;
+    FFailureText = u"Status: Échantillon de "_s + aSample.TimeFrame +
+                   (aLost.Way() == EAnswerLost::TWay::TimedOut ? u" sans réponse du serveur à temps"_s
+                                                               : u" : "_s + aLost.How()) +
+                   u", il est peut-être enregistré. Il sera cherché sur le serveur, et envoyé s'il y manque, "
+                   u"avec le prochain échantillon."_s;
 }
 
 void TSamplingSchedule::ReloadFailed(const TSample &aSample, const QString &aReason)

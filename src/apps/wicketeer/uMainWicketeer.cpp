@@ -314,9 +314,10 @@ QString TMainForm::SendRestoredSales()
     try {
         restored = Cohortdesk->RestoreWaitingSales();
     } catch (const Exception &error) {
-        throw Exception(u"Les ventes laissées en attente par le programme à son dernier arrêt n'ont pas pu être "
-                        u"relues : "_s +
-                        error.Message());
+        throw Exception(
+            u"Les ventes laissées en attente par le programme à son dernier arrêt n'ont pas pu être "
+            u"relues : "_s +
+            error.Message());
     }
     return restored.isEmpty() ? QString() : SendPendingSales();
 }
@@ -400,18 +401,17 @@ QString TMainForm::SendPendingSales()
         notKept = (one ? u" Elle n'a pas pu être gardée sur le disque : "_s
                        : u" Elles n'ont pas pu être gardées sur le disque : "_s) +
                   Cohortdesk->WaitingSalesNotKept();
-    throw Exception(
-        (news.isEmpty() ? QString() : news + u" "_s) +
-        (one ? u"La vente en attente du billet %1 n'a pas pu être confirmée par le serveur : "_s
-             : u"Les ventes en attente des billets %1 n'ont pas pu être confirmées par le "
-               u"serveur : "_s)
-            .arg(numbers.join(u", "_s)) +
-        failure +
-        (one ? u" Refaites la vente du même billet pour la terminer ; elle ne sera pas "
-               u"enregistrée deux fois."_s
-             : u" Refaites la vente de chaque billet pour la terminer ; aucune ne sera "
-               u"enregistrée deux fois."_s) +
-        notKept);
+    throw Exception((news.isEmpty() ? QString() : news + u" "_s) +
+                    (one ? u"La vente en attente du billet %1 n'a pas pu être confirmée par le serveur : "_s
+                         : u"Les ventes en attente des billets %1 n'ont pas pu être confirmées par le "
+                           u"serveur : "_s)
+                        .arg(numbers.join(u", "_s)) +
+                    failure +
+                    (one ? u" Refaites la vente du même billet pour la terminer ; elle ne sera pas "
+                           u"enregistrée deux fois."_s
+                         : u" Refaites la vente de chaque billet pour la terminer ; aucune ne sera "
+                           u"enregistrée deux fois."_s) +
+                    notKept);
 }
 
 void TMainForm::closeEvent(QCloseEvent *aEvent)

@@ -191,7 +191,8 @@ QList<int> TWaitingSales::AppendTo(TMemTable &aTickets) const
         for (const TField *field : FTries->Fields()) {
             if (field->FieldName().compare(u"BilletID"_s, Qt::CaseInsensitive) == 0)
                 continue;
-            if (TField *ticket = aTickets.FindField(field->FieldName()); ticket && ticket->Kind() == TFieldKind::Data)
+            if (TField *ticket = aTickets.FindField(field->FieldName());
+                ticket && ticket->Kind() == TFieldKind::Data)
                 ticket->SetAsVariant(field->AsVariant());
         }
         aTickets.Post();

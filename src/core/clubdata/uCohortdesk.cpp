@@ -190,11 +190,11 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable)
 
 EAnswerLost TCohortdesk::ModifiedRowsLost(const QString &aServerTable, const EAnswerLost &aLost)
 {
-    return EAnswerLost(aLost.How(true) +
-                           u" : les modifications de la table %1 ont peut-être été enregistrées."_s.arg(
-                               aServerTable) +
-                           u" Elles restent à envoyer : les renvoyer ne les enregistre pas deux fois."_s,
-                       aLost);
+    return EAnswerLost(
+        aLost.How(true) +
+            u" : les modifications de la table %1 ont peut-être été enregistrées."_s.arg(aServerTable) +
+            u" Elles restent à envoyer : les renvoyer ne les enregistre pas deux fois."_s,
+        aLost);
 }
 
 bool TCohortdesk::OnlyModified(const TMemTable &aTable)

@@ -73,8 +73,25 @@ private:
     bool FFiltered;
 };
 
-const QString WaitingHere = u" Elle reste en attente dans cette station : refaites la vente du même billet pour "
-                            u"la terminer ; elle ne sera pas enregistrée deux fois."_s;
+// The tickets' row being edited or appended takes the server row's values, and is posted.
+void TakeServerValues(TMemTable &aTickets, const TMemTable &aServerRow)
+{
+    try {
+        for (const TField *served : aServerRow.Fields()) {
+            TField *local = aTickets.FindField(served->FieldName());
+            if (served->Kind() == TFieldKind::Data && local && local->Kind() == TFieldKind::Data)
+                local->SetAsVariant(served->AsVariant());
+        }
+    } catch (...) {
+        aTickets.Cancel();
+        throw;
+    }
+    aTickets.Post();
+}
+
+const QString WaitingHere =
+    u" Elle reste en attente dans cette station : refaites la vente du même billet pour "
+    u"la terminer ; elle ne sera pas enregistrée deux fois."_s;
 
 } // namespace
 
@@ -121,9 +138,10 @@ void TCohortdesk::ApplyUpdateBillets()
             // send looks for them first.
             const bool looked = !sent.isEmpty() && SettleWaitingSales(std::nullopt, /*bQuiet=*/true);
             if (!looked || !std::all_of(sent.cbegin(), sent.cend(), [this](const TSoldTicket &aSale) {
-                    return std::any_of(FSaleOutcomes.cbegin(), FSaleOutcomes.cend(), [&](const TSaleOutcome &aEnd) {
-                        return aEnd.BilletNo == aSale.BilletNo && aEnd.End == TSaleEnd::Stored;
-                    });
+                    return std::any_of(
+                        FSaleOutcomes.cbegin(), FSaleOutcomes.cend(), [&](const TSaleOutcome &aEnd) {
+                            return aEnd.BilletNo == aSale.BilletNo && aEnd.End == TSaleEnd::Stored;
+                        });
                 }))
                 throw;
             sent.clear();
@@ -262,17 +280,7 @@ void TCohortdesk::PutServerRow(const TSoldTicket &aSale, const TMemTable &aServe
     tickets.SetCachedUpdates(false);
     const auto logAgain = qScopeGuard([&] { tickets.SetCachedUpdates(true); });
     tickets.Append();
-    try {
-        for (const TField *served : aServerRow.Fields()) {
-            TField *local = tickets.FindField(served->FieldName());
-            if (served->Kind() == TFieldKind::Data && local && local->Kind() == TFieldKind::Data)
-                local->SetAsVariant(served->AsVariant());
-        }
-    } catch (...) {
-        tickets.Cancel();
-        throw;
-    }
-    tickets.Post();
+    TakeServerValues(tickets, aServerRow);
 }
 
 QString TCohortdesk::SalesNews(int aExceptBilletNo, bool bAlso) const
@@ -293,8 +301,9 @@ QString TCohortdesk::SalesNews(int aExceptBilletNo, bool bAlso) const
                            u"n'est pas faite"_s.arg(number, outcome.Why));
             break;
         case TSaleEnd::Refused:
-            clauses.append(u"la vente en attente du billet %1 n'est pas faite, le serveur l'a refusée (%2)"_s.arg(
-                number, outcome.Why));
+            clauses.append(
+                u"la vente en attente du billet %1 n'est pas faite, le serveur l'a refusée (%2)"_s.arg(
+                    number, outcome.Why));
             break;
         }
     }
@@ -368,17 +377,7 @@ void TCohortdesk::KeepServerRow(const TSoldTicket &aTicket, const TMemTable &aSe
     if (!found)
         return;
     tickets.Edit();
-    try {
-        for (const TField *served : aServerRow.Fields()) {
-            TField *local = tickets.FindField(served->FieldName());
-            if (served->Kind() == TFieldKind::Data && local && local->Kind() == TFieldKind::Data)
-                local->SetAsVariant(served->AsVariant());
-        }
-    } catch (...) {
-        tickets.Cancel();
-        throw;
-    }
-    tickets.Post();
+    TakeServerValues(tickets, aServerRow);
     tickets.CommitUpdates();
 }
 
@@ -497,8 +496,8 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
                               lost);
     } catch (const Exception &error) {
         if (outcome() == nullptr)
-            throw Exception(u"Vente du billet %1 non enregistrée : "_s.arg(number) + error.Sentence() + WaitingHere +
-                            others());
+            throw Exception(u"Vente du billet %1 non enregistrée : "_s.arg(number) + error.Sentence() +
+                            WaitingHere + others());
     }
     if (const TSaleOutcome *made = outcome(); made != nullptr && made->End == TSaleEnd::SoldElsewhere)
         throw Exception(u"Vente du billet %1 non faite : le billet a déjà été vendu %2. Cette station "

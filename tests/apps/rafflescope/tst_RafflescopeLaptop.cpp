@@ -122,22 +122,11 @@ private slots:
                         return;
                     }
                     const TWindowFrame frame(dialog);
-                    if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER")) {
-                        const QString missing = frame.WaitFramed();
-                        if (!missing.isEmpty()) {
-                            faults.append(missing);
-                            return;
-                        }
-                    }
-                    faults = frame.NotAFixedDialog();
+                    faults = frame.CheckFixedDialog(QStringLiteral(BRENMOOR_BINARY_DIR) +
+                                                    u"/rafflescope-restrictions-title.png"_s);
                     if (!dialog.windowFlags().testFlag(Qt::Tool))
                         faults.append(u"not a tool window"_s);
                     types = frame.Atoms("_NET_WM_WINDOW_TYPE");
-                    if (TWindowFrame::OnXScreen()) {
-                        const QString target =
-                            QStringLiteral(BRENMOOR_BINARY_DIR) + u"/rafflescope-restrictions-title.png"_s;
-                        frame.TitleBar().save(target);
-                    }
                 });
             QVERIFY2(opened, "the dialog did not open");
             QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));

@@ -618,7 +618,8 @@ void TestMainRafflescope::winnerWhoseAnswerWasLost_data()
         fault.Status = aStatus;
         return fault;
     };
-    QTest::newRow("stored, then the connection broke") << TFault{TFault::TKind::AnswerLost, 0, 1} << QString();
+    QTest::newRow("stored, then the connection broke")
+        << TFault{TFault::TKind::AnswerLost, 0, 1} << QString();
     QTest::newRow("the connection cut before it was read")
         << TFault{TFault::TKind::DropConnection, 0, 1} << QString();
     QTest::newRow("stored after the station gave up")
@@ -652,8 +653,9 @@ void TestMainRafflescope::winnerWhoseAnswerWasLost()
     QCOMPARE(Requests(u"ApplyFDDatasetDelta"_s), 1);
     const QStringList errors = Notices();
     QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().startsWith(told + u"les modifications de la table DrawLotsPrizes ont peut-être été "
-                                              u"enregistrées. Elles restent à envoyer"_s),
+    QVERIFY2(errors.first().startsWith(told +
+                                       u"les modifications de la table DrawLotsPrizes ont peut-être été "
+                                       u"enregistrées. Elles restent à envoyer"_s),
              qPrintable(errors.first()));
     QVERIFY(!errors.first().contains(u"non enregistr"_s));
     QVERIFY(ApplyShown());

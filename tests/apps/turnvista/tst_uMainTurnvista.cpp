@@ -564,14 +564,16 @@ void TestMainTurnvista::sampleWhoseSendFailedIsStoredOnce_data()
     QTest::addColumn<QString>("told");
     QTest::newRow("answer later than the station waits")
         << TFault::TKind::Delay << true
-        << u"Status: Échantillon de 18:00 sans réponse du serveur à temps, il est peut-être enregistré. Il sera "
+        << u"Status: Échantillon de 18:00 sans réponse du serveur à temps, il est peut-être enregistré. Il "
+           u"sera "
            u"cherché sur le serveur"_s;
     QTest::newRow("refused before anything was stored")
         << TFault::TKind::ServerError << false << u"Status: Échantillon de 18:00 non enregistré : "_s;
     // The proxy in front of the server gives up at once; the server stores the sample later.
     QTest::newRow("gateway's 504, stored later")
         << TFault::TKind::Gateway << true
-        << u"Status: Échantillon de 18:00 : le serveur n'a pas répondu à temps à sa passerelle (statut HTTP 504), "
+        << u"Status: Échantillon de 18:00 : le serveur n'a pas répondu à temps à sa passerelle (statut HTTP "
+           u"504), "
            u"il est peut-être enregistré. Il sera cherché sur le serveur"_s;
 }
 

@@ -3,6 +3,7 @@
 #include "core/settings/uINIOperation.h"
 #include "core/startup/uMainServices.h"
 #include "platform/ui/TScriptedPrompts.h"
+#include "testserver/TDemoClub.h"
 #include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
 #include "testserver/TServiceCall.h"
@@ -42,6 +43,15 @@ void TDoorStation::StartTest()
     Server().Faults().ClearAll();
     Server().Server().SetIdleCloseMs(0);
     uMainServices::ClearTerminationRequest();
+}
+
+int TDoorStation::SoldAtDoor1(int aBilletNo)
+{
+    return Scalar(
+               u"SELECT COUNT(*) FROM Billets WHERE FundRaisingName = ? AND BilletNo = ? AND Vendu = 1 AND "
+               u"DoorID = 1"_s,
+               {TDemoClub::FundRaising, aBilletNo})
+        .toInt();
 }
 
 void TDoorStation::AnswerSetEntry(int aBilletNo, int aCode)

@@ -21,6 +21,10 @@ public:
     // bound settings file, the program's objects, and no prompt, request or fault left.
     void StartTest();
 
+    // How many rows of ticket aBilletNo of the demo's fund raising the server holds, sold and
+    // entered at door 1.
+    int SoldAtDoor1(int aBilletNo);
+
     // Makes the server answer SetEntry with aCode for aBilletNo; other numbers as before.
     void AnswerSetEntry(int aBilletNo, int aCode);
 };

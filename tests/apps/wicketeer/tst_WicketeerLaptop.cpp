@@ -121,22 +121,11 @@ private slots:
                     return;
                 }
                 const TWindowFrame frame(dialog);
-                if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER")) {
-                    const QString missing = frame.WaitFramed();
-                    if (!missing.isEmpty()) {
-                        faults.append(missing);
-                        return;
-                    }
-                }
-                faults = frame.NotAFixedDialog();
+                faults = frame.CheckFixedDialog(QStringLiteral(BRENMOOR_BINARY_DIR) +
+                                                u"/wicketeer-sale-title.png"_s);
                 if (!dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
                     faults.append(u"not kept above the other windows"_s);
                 above = frame.Atoms("_NET_WM_STATE");
-                if (TWindowFrame::OnXScreen()) {
-                    const QString target =
-                        QStringLiteral(BRENMOOR_BINARY_DIR) + u"/wicketeer-sale-title.png"_s;
-                    frame.TitleBar().save(target);
-                }
             });
         QVERIFY2(opened, "the dialog did not open");
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));

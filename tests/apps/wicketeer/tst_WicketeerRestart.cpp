@@ -70,14 +70,7 @@ class TestWicketeerRestart : public TDoorWindowTests
     Q_OBJECT
 
 private:
-    int Stored(int aNo) const
-    {
-        return FStation
-            ->Scalar(u"SELECT COUNT(*) FROM Billets WHERE FundRaisingName = ? AND BilletNo = ? AND Vendu = 1 "
-                     u"AND DoorID = 1"_s,
-                     {TDemoClub::FundRaising, aNo})
-            .toInt();
-    }
+    int Stored(int aNo) const { return FStation->SoldAtDoor1(aNo); }
 
     QString Warning() const { return FWindow->findChild<QLabel *>(u"lblWarning"_s)->text(); }
     QString WaitingFile() const { return QDir(FStation->DataFolder()).filePath(TWaitingSales::FileName); }
@@ -97,7 +90,8 @@ private:
         QByteArray out;
         QElapsedTimer waited;
         waited.start();
-        while (!out.contains("ready\n") && waited.elapsed() < 60000 && aDoor.state() != QProcess::NotRunning) {
+        while (!out.contains("ready\n") && waited.elapsed() < 60000 &&
+               aDoor.state() != QProcess::NotRunning) {
             aDoor.waitForReadyRead(1000);
             out += aDoor.readAllStandardOutput();
         }
@@ -118,9 +112,9 @@ private slots:
     {
         QFETCH(bool, storedLate);
         QFETCH(bool, serverFailsAtTheRestart);
-        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, storedLate
-                                                                      ? TFault{TFault::TKind::Delay, 1500, 1}
-                                                                      : TFault{TFault::TKind::ServerError, 0, -1});
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s,
+                                        storedLate ? TFault{TFault::TKind::Delay, 1500, 1}
+                                                   : TFault{TFault::TKind::ServerError, 0, -1});
         QProcess door;
         const QString told = RunDoorUntilTheSale(door, storedLate ? 300 : 10000);
         door.kill(); // SIGKILL: nothing of the program runs after it
@@ -155,11 +149,14 @@ private slots:
         QCOMPARE(FailureShown(*FWindow), QString());
         QCOMPARE(Stored(470), 1);
         // Found on the server when it was stored late: not sent again.
-        QCOMPARE(FStation->Requests(u"ApplyFDDatasetDelta"_s), storedLate ? 0 : serverFailsAtTheRestart ? 2 : 1);
+        QCOMPARE(FStation->Requests(u"ApplyFDDatasetDelta"_s), storedLate                ? 0
+                                                               : serverFailsAtTheRestart ? 2
+                                                                                         : 1);
         QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
         QVERIFY(!QFile::exists(WaitingFile()));
         QVERIFY(Cohortdesk->FDMemTableBillets->Locate(u"BilletNo"_s, 470));
-        QCOMPARE(Cohortdesk->FDMemTableBillets->FieldByName(u"AcheteurNomComplet"_s)->AsString(), u"Jean D'Arc"_s);
+        QCOMPARE(Cohortdesk->FDMemTableBillets->FieldByName(u"AcheteurNomComplet"_s)->AsString(),
+                 u"Jean D'Arc"_s);
     }
 };
 

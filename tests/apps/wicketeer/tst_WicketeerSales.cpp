@@ -76,15 +76,7 @@ private:
         return taken;
     }
 
-    // How many rows of ticket aNo the server holds, sold and entered at door 1.
-    int Stored(int aNo) const
-    {
-        return FStation
-            ->Scalar(u"SELECT COUNT(*) FROM Billets WHERE FundRaisingName = ? AND BilletNo = ? AND Vendu = 1 "
-                     u"AND DoorID = 1"_s,
-                     {TDemoClub::FundRaising, aNo})
-            .toInt();
-    }
+    int Stored(int aNo) const { return FStation->SoldAtDoor1(aNo); }
 
     static QString Sold(int aNo) { return u"Billet #%1 vendu et entré"_s.arg(aNo); }
 
@@ -100,8 +92,9 @@ private:
     // The buyer of ticket aNo as the station's tickets show it.
     QString BuyerShown(int aNo) const
     {
-        return Tickets().Locate(u"BilletNo"_s, aNo) ? Tickets().FieldByName(u"AcheteurNomComplet"_s)->AsString()
-                                                    : u"(none)"_s;
+        return Tickets().Locate(u"BilletNo"_s, aNo)
+                   ? Tickets().FieldByName(u"AcheteurNomComplet"_s)->AsString()
+                   : u"(none)"_s;
     }
 
     // How many rows of ticket aNo the server holds, whatever their door.
@@ -114,7 +107,10 @@ private:
     }
 
     // Where the station keeps the sales that wait.
-    static QString WaitingFile() { return QDir(uINIOperation::DataFolder).filePath(u"VentesEnAttente.mtb"_s); }
+    static QString WaitingFile()
+    {
+        return QDir(uINIOperation::DataFolder).filePath(u"VentesEnAttente.mtb"_s);
+    }
 
 private slots:
     // The server closes a kept-alive connection once it has been idle a while, and sales leave
@@ -222,9 +218,10 @@ private slots:
         FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::DropConnection, 0, 1});
         FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
         QVERIFY(Sell(459));
-        QVERIFY2(FailureShown(*FWindow).startsWith(u"Vente du billet #459 : la réponse du serveur a été perdue, "
-                                                   u"et la vente n'a pas pu être confirmée."_s),
-                 qPrintable(FailureShown(*FWindow)));
+        QVERIFY2(
+            FailureShown(*FWindow).startsWith(u"Vente du billet #459 : la réponse du serveur a été perdue, "
+                                              u"et la vente n'a pas pu être confirmée."_s),
+            qPrintable(FailureShown(*FWindow)));
         QCOMPARE(Cohortdesk->PendingSales(), QList<int>{459});
 
         QVERIFY(Sell(459));
@@ -290,10 +287,11 @@ private slots:
         QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
         const QStringList asked = FStation->Prompts().Texts(TPromptKind::Question);
         QCOMPARE(asked.size(), 1);
-        QVERIFY2(asked.first().startsWith(u"La vente en attente du billet #440 n'a pas pu être confirmée par le "
-                                          u"serveur : "_s) &&
-                     asked.first().endsWith(u"Recharger quand même ? La vente sera perdue pour cette station."_s),
-                 qPrintable(asked.first()));
+        QVERIFY2(
+            asked.first().startsWith(u"La vente en attente du billet #440 n'a pas pu être confirmée par le "
+                                     u"serveur : "_s) &&
+                asked.first().endsWith(u"Recharger quand même ? La vente sera perdue pour cette station."_s),
+            qPrintable(asked.first()));
         QCOMPARE(Stored(440), 0);
         if (letGo) {
             QCOMPARE(FailureShown(*FWindow), QString());
@@ -305,8 +303,9 @@ private slots:
         QVERIFY2(FailureShown(*FWindow).startsWith(u"La vente en attente du billet #440 n'a pas pu être "
                                                    u"confirmée par le serveur : "_s),
                  qPrintable(FailureShown(*FWindow)));
-        QVERIFY(FailureShown(*FWindow).endsWith(u"La liste des billets n'est pas rechargée, pour que rien ne soit "
-                                                u"perdu."_s));
+        QVERIFY(FailureShown(*FWindow).endsWith(
+            u"La liste des billets n'est pas rechargée, pour que rien ne soit "
+            u"perdu."_s));
         QCOMPARE(Cohortdesk->PendingSales(), QList<int>{440});
 
         QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
@@ -346,11 +345,13 @@ private slots:
             QCOMPARE(Warning(), Sold(460));
             QCOMPARE(FailureShown(*FWindow), QString());
         } else {
-            QCOMPARE(FailureShown(*FWindow),
-                     u"Vente du billet #460 : le serveur n'a pas répondu à temps à sa passerelle (statut HTTP 504), "
-                     u"on ne sait pas encore si elle est enregistrée. Elle reste en attente dans cette station : "
-                     u"refaites la vente du même billet pour la terminer ; elle ne sera pas enregistrée deux "
-                     u"fois."_s);
+            QCOMPARE(
+                FailureShown(*FWindow),
+                u"Vente du billet #460 : le serveur n'a pas répondu à temps à sa passerelle (statut HTTP "
+                u"504), "
+                u"on ne sait pas encore si elle est enregistrée. Elle reste en attente dans cette station : "
+                u"refaites la vente du même billet pour la terminer ; elle ne sera pas enregistrée deux "
+                u"fois."_s);
             QTRY_COMPARE(Stored(460), 1);
             QVERIFY(Sell(460));
             QCOMPARE(Warning(), Sold(460));
@@ -377,8 +378,9 @@ private slots:
     {
         QFETCH(QString, firstSend);
         OpenWindow();
-        const QString elsewhere = u"Vente du billet #470 non faite : le billet a déjà été vendu à la porte #2. Cette "
-                                  u"station montre la vente que le serveur a enregistrée."_s;
+        const QString elsewhere =
+            u"Vente du billet #470 non faite : le billet a déjà été vendu à la porte #2. Cette "
+            u"station montre la vente que le serveur a enregistrée."_s;
         if (firstSend == u"refused") {
             SoldAtDoor2(470);
             QVERIFY(Sell(470));
@@ -443,7 +445,8 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("reason");
         QTest::newRow("409, sold elsewhere") << 409 << u"le billet a déjà été vendu à la porte #2"_s;
-        QTest::newRow("413 at the gateway") << 413 << u"le serveur l'a refusée : Le serveur a répondu avec le statut HTTP 413."_s;
+        QTest::newRow("413 at the gateway")
+            << 413 << u"le serveur l'a refusée : Le serveur a répondu avec le statut HTTP 413."_s;
         QTest::newRow("302") << 302 << u"par une redirection (statut HTTP 302)"_s;
     }
 
@@ -486,13 +489,15 @@ private slots:
                 FStation->Server().Restart();
         });
         QVERIFY(Sell(25));
-        QVERIFY2(FailureShown(*FWindow).startsWith(u"Vente du billet #25 non enregistrée : Impossible de joindre "
-                                                   u"le serveur"_s),
-                 qPrintable(FailureShown(*FWindow)));
+        QVERIFY2(
+            FailureShown(*FWindow).startsWith(u"Vente du billet #25 non enregistrée : Impossible de joindre "
+                                              u"le serveur"_s),
+            qPrintable(FailureShown(*FWindow)));
         QVERIFY(QFile::exists(WaitingFile()));
         FStation->Server().Restart();
         QVERIFY(Sell(26));
-        QCOMPARE(Warning(), u"Billet #26 vendu et entré ; la vente en attente du billet #25 est aussi enregistrée."_s);
+        QCOMPARE(Warning(),
+                 u"Billet #26 vendu et entré ; la vente en attente du billet #25 est aussi enregistrée."_s);
         QCOMPARE(FailureShown(*FWindow), QString());
         QCOMPARE(Stored(25), 1);
         QCOMPARE(Stored(26), 1);
@@ -541,8 +546,9 @@ private slots:
         const QString start = sales == 1 ? u"La vente en attente du billet #450 n'a pas pu être confirmée"_s
                                          : u"Les ventes en attente des billets #450, #451 n'ont pas pu être "
                                            u"confirmées"_s;
-        const QString end = sales == 1 ? u"Fermer quand même ? La vente sera perdue pour cette station."_s
-                                       : u"Fermer quand même ? Les ventes seront perdues pour cette station."_s;
+        const QString end = sales == 1
+                                ? u"Fermer quand même ? La vente sera perdue pour cette station."_s
+                                : u"Fermer quand même ? Les ventes seront perdues pour cette station."_s;
         QVERIFY2(asked.first().startsWith(start) && asked.first().endsWith(end), qPrintable(asked.first()));
         QCOMPARE(FWindow->isVisible(), !letGo);
     }

@@ -767,8 +767,9 @@ private slots:
         FStation->Server().Faults().Set(u"SetEntry"_s, gateway);
         Scan(u"62"_s);
         if (recordedAfterMs > 0) {
-            QCOMPARE(FailureShown(), u"Billet #62 : le serveur n'a pas répondu à temps à sa passerelle (statut HTTP "
-                                     u"504) : on ne sait pas encore s'il est entré. Présentez-le de nouveau."_s);
+            QCOMPARE(FailureShown(),
+                     u"Billet #62 : le serveur n'a pas répondu à temps à sa passerelle (statut HTTP "
+                     u"504) : on ne sait pas encore s'il est entré. Présentez-le de nouveau."_s);
             QTRY_COMPARE(DoorOf(62), 1);
             QTest::keyClick(Find<QLineEdit>(u"txtCodebar"_s), Qt::Key_Return);
         }
