@@ -10,6 +10,7 @@
 #include "apps/wicketeer/uSaleTicket.h"
 #include "core/clubdata/TClubClock.h"
 #include "core/clubdata/TClubSql.h"
+#include "core/clubdata/TWaitingSales.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
 #include "core/startup/uMainServices.h"
@@ -319,7 +320,12 @@ QString TMainForm::SendRestoredSales()
             u"relues : "_s +
             error.Message());
     }
-    return restored.isEmpty() ? QString() : SendPendingSales();
+    if (restored.isEmpty())
+        return QString();
+    const QString news = SendPendingSales();
+    // A sale stored now is an entry the count read by the load did not hold.
+    ShowPresenceCount(Cohortdesk->GetNbEntry(0));
+    return news;
 }
 
 void TMainForm::TellSales(const QString &aNews, bool bGood)
@@ -341,18 +347,8 @@ void TMainForm::RefreshDB()
     // The reload replaces the tickets and their log: a sale still waiting there goes first,
     // and when it cannot, the volunteer chooses between the reload and the sale.
     QString news;
-    try {
-        news = SendPendingSales();
-    } catch (const Exception &error) {
-        const int waiting = int(Cohortdesk->PendingSales().size());
-        if (!Prompts().AskYesNo(error.Message() + u"\n\nRecharger quand même ? "_s +
-                                    (waiting > 1 ? u"Les ventes seront perdues pour cette station."_s
-                                                 : u"La vente sera perdue pour cette station."_s),
-                                false))
-            throw Exception(error.Message() +
-                            u" La liste des billets n'est pas rechargée, pour que rien ne soit perdu."_s);
-        Cohortdesk->LetPendingSalesGo();
-    }
+    if (!PendingSalesGone(u"Recharger quand même ?"_s, news))
+        throw Exception(news + u" La liste des billets n'est pas rechargée, pour que rien ne soit perdu."_s);
     const bool good = Cohortdesk->SalesNewsAreGood();
     ini::CurrentFundRaising = Cohortdesk->GetCurrentFundRaising();
     ini::WriteIniFile(ini::IniFilePath);
@@ -414,6 +410,28 @@ QString TMainForm::SendPendingSales()
                     notKept);
 }
 
+bool TMainForm::PendingSalesGone(const QString &aGoOn, QString &aTold)
+{
+    aTold.clear();
+    if (Cohortdesk->PendingSales().isEmpty())
+        return true;
+    try {
+        aTold = SendPendingSales();
+        return true;
+    } catch (const Exception &error) {
+        aTold = error.Message();
+    }
+    const bool several = Cohortdesk->PendingSales().size() > 1;
+    if (!Prompts().AskYesNo(aTold + u"\n\n"_s + aGoOn + u" "_s +
+                                (several ? u"Les ventes seront perdues pour cette station."_s
+                                         : u"La vente sera perdue pour cette station."_s),
+                            false))
+        return false;
+    Cohortdesk->LetPendingSalesGo();
+    aTold.clear();
+    return true;
+}
+
 void TMainForm::closeEvent(QCloseEvent *aEvent)
 {
     // A sale still waiting in the log is lost with the window: it is sent first, or let go
@@ -421,25 +439,13 @@ void TMainForm::closeEvent(QCloseEvent *aEvent)
     bool close = true;
     RunGuarded(
         [&] {
-            const QList<int> pending = Cohortdesk ? Cohortdesk->PendingSales() : QList<int>();
-            if (pending.isEmpty())
+            if (Cohortdesk == nullptr)
                 return;
-            close = false;
-            try {
-                const QString news = SendPendingSales();
-                // A sale sold elsewhere or refused is told before the window goes.
-                if (!news.isEmpty() && !Cohortdesk->SalesNewsAreGood())
-                    Prompts().ShowMessage(news);
-                close = true;
-            } catch (const Exception &error) {
-                close = Prompts().AskYesNo(error.Message() + u"\n\nFermer quand même ? "_s +
-                                               (Cohortdesk->PendingSales().size() > 1
-                                                    ? u"Les ventes seront perdues pour cette station."_s
-                                                    : u"La vente sera perdue pour cette station."_s),
-                                           false);
-                if (close)
-                    Cohortdesk->LetPendingSalesGo();
-            }
+            QString news;
+            close = PendingSalesGone(u"Fermer quand même ?"_s, news);
+            // A sale sold elsewhere or refused is told before the window goes.
+            if (close && !news.isEmpty() && !Cohortdesk->SalesNewsAreGood())
+                Prompts().ShowMessage(news);
         },
         [this](const QString &aText) { Tell(aText); });
     if (!close) {
@@ -708,7 +714,12 @@ bool TMainForm::EconoBandwidth() const
 
 void TMainForm::mnuResetConnectionClick()
 {
-    uMainServices::ResetConnection();
+    // The sales waiting in the station belong to this club: they go before the connection, or
+    // are let go on the volunteer's word, and never wait for another club's.
+    QString told;
+    if (!PendingSalesGone(u"Effacer la connexion quand même ?"_s, told))
+        throw Exception(told + u" La connexion n'est pas effacée."_s);
+    uMainServices::ResetConnection({TWaitingSales::FileName});
 }
 
 void TMainForm::ShowBusy(qreal aOpacity)

@@ -110,6 +110,10 @@ private:
     // Sends the sales that wait in the tickets' log (their send failed) and returns, as
     // sentences, what became of them; raises, saying so, when some still wait.
     QString SendPendingSales();
+    // The sales waiting in the station go before what would lose them: sent, or, when they
+    // cannot be, let go if the volunteer answers aGoOn with Yes. Whether to go on; aTold gets what
+    // became of them, or why they still wait.
+    bool PendingSalesGone(const QString &aGoOn, QString &aTold);
     // The sales that an earlier run of the program left waiting, sent again at the start, as
     // SendPendingSales.
     QString SendRestoredSales();

@@ -146,6 +146,13 @@ private slots:
             QTest::mouseClick(FWindow->findChild<QToolButton *>(u"sbutRefresh"_s), Qt::LeftButton);
         }
         QCOMPARE(Warning(), u"La vente en attente du billet #470 est enregistrée."_s);
+        // The sale's entry is counted.
+        QCOMPARE(FWindow->findChild<QLabel *>(u"lblNBPresence"_s)->text(),
+                 u"Nombre de personne présentes: %1"_s.arg(
+                     FStation
+                         ->Scalar(u"SELECT COUNT(*) FROM Billets WHERE FundRaisingName = ? AND DoorID > 0"_s,
+                                  {TDemoClub::FundRaising})
+                         .toInt()));
         QCOMPARE(FailureShown(*FWindow), QString());
         QCOMPARE(Stored(470), 1);
         // Found on the server when it was stored late: not sent again.

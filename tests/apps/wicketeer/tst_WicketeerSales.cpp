@@ -10,6 +10,7 @@
 #include "apps/wicketeer/uSaleTicket.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
+#include "core/startup/uMainServices.h"
 #include "platform/ini/TDeployment.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/ui/TScriptedPrompts.h"
@@ -19,6 +20,7 @@
 #include "testserver/TRequestLog.h"
 #include "testserver/TTestServer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -503,6 +505,47 @@ private slots:
         QCOMPARE(Stored(26), 1);
         QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
         QVERIFY(!QFile::exists(WaitingFile()));
+    }
+
+    // Reset Connection with a sale waiting: the sale belongs to this club, so it goes first;
+    // when it cannot, the volunteer chooses between the connection and the sale, and nothing
+    // is left to be sent to the next club the station is bound to.
+    void waitingSaleAtResetConnection_data()
+    {
+        QTest::addColumn<bool>("serverUp");
+        QTest::addColumn<bool>("letGo");
+        QTest::newRow("sent, then the connection reset") << true << false;
+        QTest::newRow("server failing, connection kept") << false << false;
+        QTest::newRow("server failing, sale let go") << false << true;
+    }
+
+    void waitingSaleAtResetConnection()
+    {
+        QFETCH(bool, serverUp);
+        QFETCH(bool, letGo);
+        OpenWindow();
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s,
+                                        {TFault::TKind::ServerError, 0, serverUp ? 1 : -1});
+        QVERIFY(Sell(455));
+        FStation->Prompts().Clear();
+        if (!serverUp)
+            FStation->Prompts().QueueYesNo(letGo);
+        Find<QAction>(u"mnuResetConnection"_s)->trigger();
+        const bool reset = serverUp || letGo;
+        QCOMPARE(QFile::exists(FStation->SettingsPath()), !reset);
+        QCOMPARE(uMainServices::TerminationRequested(), reset);
+        QCOMPARE(QFile::exists(WaitingFile()), !reset);
+        QCOMPARE(Stored(455), serverUp ? 1 : 0);
+        if (serverUp)
+            return;
+        const QStringList asked = FStation->Prompts().Texts(TPromptKind::Question);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked.first().endsWith(u"Effacer la connexion quand même ? La vente sera perdue pour cette "
+                                        u"station."_s),
+                 qPrintable(asked.first()));
+        if (!letGo)
+            QVERIFY2(FailureShown(*FWindow).endsWith(u"La connexion n'est pas effacée."_s),
+                     qPrintable(Warning()));
     }
 
     // Closing the window with sales waiting: they are sent first; when they cannot be, the
