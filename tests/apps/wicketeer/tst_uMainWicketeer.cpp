@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <QTime>
 
 using namespace Qt::StringLiterals;
 namespace ini = uINIOperation;
@@ -575,7 +576,11 @@ private slots:
         QCOMPARE(Text(u"lblWarning"_s), u"Billet déja entré à %1, à la porte #1"_s.arg(DoorTimeText(53)));
         QCOMPARE(Shown(), Holder(53));
 
-        // An admission answered normally is kept at the server's time, not the station's.
+        // An admission answered normally is kept at the server's time, not the station's. The
+        // server's clock is read from its answer's Date header, to the second: the scan leaves
+        // early in a second, so that the server records it and answers within that second.
+        while (QTime::currentTime().msec() > 300)
+            QTest::qWait(20);
         Scan(u"54"_s);
         QCOMPARE(Text(u"lblWarning"_s), u"#54 validé"_s);
         Scan(u"54"_s);
