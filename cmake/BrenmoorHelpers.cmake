@@ -43,8 +43,10 @@ function(add_qt_test name)
   add_dependencies(${name} testcerts)
   add_test(NAME ${name} COMMAND ${name})
   set(home ${CMAKE_CURRENT_BINARY_DIR}/home-${name})
+  # Most suites take a few seconds; one that hangs says so within a minute. The longer suites
+  # (the windows driven against the server) give themselves more.
   if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 300)
+    set(T_TIMEOUT 60)
   endif()
   set_tests_properties(${name} PROPERTIES
     TIMEOUT ${T_TIMEOUT}
