@@ -340,16 +340,41 @@ void TMainForm::TellSales(const QString &aNews, bool bGood)
     ShowTicketDisplay(told);
 }
 
-void TMainForm::RefreshDB()
+void TMainForm::RefreshDB(bool bLetSalesGo)
 {
     ShowBusy(0.5);
     const auto hideBusy = qScopeGuard([this] { HideBusy(); });
-    // The reload replaces the tickets and their log: a sale still waiting there goes first,
-    // and when it cannot, the volunteer chooses between the reload and the sale.
+    // The reload replaces the tickets and their log: a sale still waiting there goes first.
+    // When it cannot, the reload is held back, and the volunteer is told that the reload
+    // button lets it go. No box asks: the next scan's digits and Enter would answer it.
     QString news;
-    if (!PendingSalesGone(u"Recharger quand même ?"_s, news))
-        throw Exception(news + u" La liste des billets n'est pas rechargée, pour que rien ne soit perdu."_s);
-    const bool good = Cohortdesk->SalesNewsAreGood();
+    bool good = true;
+    try {
+        news = SendPendingSales();
+        good = Cohortdesk->SalesNewsAreGood();
+    } catch (const Exception &error) {
+        const QList<int> waiting = Cohortdesk->PendingSales();
+        const bool several = waiting.size() > 1;
+        if (!bLetSalesGo) {
+            FReloadHeldBack =
+                error.Message() +
+                u" La liste des billets n'est pas rechargée, pour que rien ne soit perdu."_s +
+                (several ? u" Pour recharger quand même, cliquez sur le bouton de rechargement : les ventes "
+                           u"seront alors perdues pour cette station."_s
+                         : u" Pour recharger quand même, cliquez sur le bouton de rechargement : la vente "
+                           u"sera alors perdue pour cette station."_s);
+            throw Exception(FReloadHeldBack);
+        }
+        QStringList numbers;
+        for (const int each : waiting)
+            numbers.append(u"#"_s + QString::number(each));
+        Cohortdesk->LetPendingSalesGo();
+        news = (several ? u"Les ventes en attente des billets %1 sont abandonnées : elles ne sont pas "
+                          u"enregistrées."_s
+                        : u"La vente en attente du billet %1 est abandonnée : elle n'est pas enregistrée."_s)
+                   .arg(numbers.join(u", "_s));
+        good = false;
+    }
     ini::CurrentFundRaising = Cohortdesk->GetCurrentFundRaising();
     ini::WriteIniFile(ini::IniFilePath);
     Cohortdesk->GetBilletsSQLMemTable(u"SELECT * FROM Billets WHERE FundRaisingName = "_s +
@@ -364,10 +389,13 @@ void TMainForm::RefreshDB()
 
 void TMainForm::Reload()
 {
+    // Asked again while the status line tells that waiting sales held the reload back: the
+    // volunteer lets them go.
+    const bool letSalesGo = !FReloadHeldBack.isEmpty();
     // Done, the reload replaces an earlier failure on the status line; failed, it tells its own.
     if (FFailureShown)
         ShowTicketDisplay(TTicketDisplay());
-    RefreshDB();
+    RefreshDB(letSalesGo);
 }
 
 QString TMainForm::SendPendingSales()
@@ -382,9 +410,7 @@ QString TMainForm::SendPendingSales()
         failure = error.Sentence();
     }
     // Stored, sold elsewhere or refused for good: each is told, and no longer waits.
-    QString news = Cohortdesk->SalesNews();
-    if (!news.isEmpty())
-        news = news.at(0).toUpper() + news.mid(1) + u"."_s;
+    const QString news = Cohortdesk->SalesNewsTold();
     const QList<int> still = Cohortdesk->PendingSales();
     if (still.isEmpty())
         return news;
@@ -687,6 +713,8 @@ void TMainForm::ShowTicketDisplay(const TTicketDisplay &aDisplay)
 {
     QPalette palette = FUi->lblWarning->palette();
     FFailureShown = aDisplay.Failed;
+    if (aDisplay.Warning != FReloadHeldBack)
+        FReloadHeldBack.clear();
     palette.setColor(QPalette::WindowText, aDisplay.Failed ? FailedScanColour : FWarningColour);
     FUi->lblWarning->setPalette(palette);
     // A reason is longer than a status: it wraps, in a font small enough for the line's room.
@@ -924,8 +952,8 @@ void TMainForm::EraseTicketEntry(int aBilletNo)
             ShowPresenceCount(Cohortdesk->GetNbEntry(0));
     }
     // Sales that waited in the station went with the erase.
-    if (const QString news = Cohortdesk->SalesNews(); !news.isEmpty())
-        TellSales(news.at(0).toUpper() + news.mid(1) + u"."_s, Cohortdesk->SalesNewsAreGood());
+    if (const QString news = Cohortdesk->SalesNewsTold(); !news.isEmpty())
+        TellSales(news, Cohortdesk->SalesNewsAreGood());
     if (recNo > 0 && recNo <= tickets.RecordCount()) {
         tickets.SetRecNo(recNo);
         SelectCurrentTicket();

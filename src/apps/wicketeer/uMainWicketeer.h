@@ -35,10 +35,13 @@ public:
     ~TMainForm() override;
 
     // Reloads the current fund raising, the sold tickets and the active members, and shows
-    // the server's presence count.
-    void RefreshDB();
+    // the server's presence count. Sales still waiting go first; when they cannot, the reload
+    // is held back and the volunteer is told that the reload button lets them go, unless
+    // bLetSalesGo, when they are let go and the reload is done.
+    void RefreshDB(bool bLetSalesGo = false);
     // A reload that the volunteer asked for: RefreshDB, whose outcome replaces an earlier
-    // failure on the status line.
+    // failure on the status line. Asked while the status line tells a reload held back by
+    // waiting sales, it lets them go.
     void Reload();
     // Whether the creation bound the window to its club (false when the program is ending).
     bool Bound() const { return FBound; }
@@ -110,9 +113,9 @@ private:
     // Sends the sales that wait in the tickets' log (their send failed) and returns, as
     // sentences, what became of them; raises, saying so, when some still wait.
     QString SendPendingSales();
-    // The sales waiting in the station go before what would lose them: sent, or, when they
-    // cannot be, let go if the volunteer answers aGoOn with Yes. Whether to go on; aTold gets what
-    // became of them, or why they still wait.
+    // The sales waiting in the station go before the window or the connection, which would
+    // lose them: sent, or, when they cannot be, let go if the volunteer answers aGoOn with Yes.
+    // Whether to go on; aTold gets what became of them, or why they still wait.
     bool PendingSalesGone(const QString &aGoOn, QString &aTold);
     // The sales that an earlier run of the program left waiting, sent again at the start, as
     // SendPendingSales.
@@ -161,6 +164,8 @@ private:
     bool FFailedScanShown = false;
     // The status line tells a failure, in red.
     bool FFailureShown = false;
+    // What the status line tells of a reload that waiting sales held back, while it tells it.
+    QString FReloadHeldBack;
     std::optional<TLostScan> FLostScan;
     // The last key typed in the code field was a carriage return.
     bool FAfterCarriageReturn = false;

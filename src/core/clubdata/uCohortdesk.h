@@ -194,6 +194,8 @@ public:
     // (stored, sold elsewhere, refused), as clauses joined by " ; ", without a capital or a stop;
     // with bAlso, a stored one is said stored "aussi". Empty when there is nothing to tell.
     QString SalesNews(int aExceptBilletNo = 0, bool bAlso = false) const;
+    // The same for every sale settled, as a sentence.
+    QString SalesNewsTold() const;
     // Whether every sale the last send settled was stored.
     bool SalesNewsAreGood() const;
     // The sales an earlier run of the program left waiting in the data folder, put back in the

@@ -310,6 +310,11 @@ QString TCohortdesk::SalesNews(int aExceptBilletNo, bool bAlso) const
     return clauses.join(u" ; "_s);
 }
 
+QString TCohortdesk::SalesNewsTold() const
+{
+    return Sentence(SalesNews());
+}
+
 bool TCohortdesk::SalesNewsAreGood() const
 {
     return std::all_of(FSaleOutcomes.cbegin(), FSaleOutcomes.cend(),

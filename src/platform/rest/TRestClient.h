@@ -53,8 +53,11 @@ public:
     // (with the server's error object when it sent one); no answer raises ETransportError.
     // A request that may change the server (see TRestRequest::OnlyReads) is sent at most
     // once and follows no redirect (a 3xx answer is an EServerError naming it). When part of
-    // its body went out and its answer was lost, EAnswerLost says how (connection broken or
-    // time out), for the caller to find out from the server what happened. A failure before
+    // its body went out and its answer was lost, EAnswerLost says how (connection broken, time
+    // out, or a gateway's 502 or 504 in the server's place), for the caller to find out from the
+    // server what happened. A 502, 503 or 504 otherwise is an EServerError saying what the
+    // gateway tells of the server. An answer that came in whole is used even when the deadline
+    // is handled after it. A failure before
     // any of its body went out is a plain ETransportError: nothing reached the server.
     // A connection that breaks with no answer is tried once more for a read, or for a change
     // that never went out. A read never raises EAnswerLost. Only HTTP/1.1 is asked for.

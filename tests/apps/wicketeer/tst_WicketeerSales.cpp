@@ -267,56 +267,68 @@ private slots:
         QVERIFY(!FailureShown(*FWindow).isEmpty());
     }
 
-    // A sale waiting in the station goes before a reload, which would replace it: stored once,
-    // shown in the reloaded tickets and told. When it still cannot be sent, the volunteer
-    // chooses: no reload and the sale still waiting, or the reload and the sale let go.
+    // A sale waiting in the station goes before a reload, which would replace it. When it
+    // cannot be sent, the reload is held back and the status line says that the reload button
+    // lets the sale go; no box asks, so a scan typed meanwhile is a scan. Then the volunteer:
+    // - clicks reload once the server is back: the sale is stored once, shown and told;
+    // - clicks reload again at once: the sale is let go and told so, and the list reloaded;
+    // - scans a ticket first: the scan is admitted, and the next reload is held back again.
     void waitingSaleGoesBeforeAReload_data()
     {
-        QTest::addColumn<bool>("letGo");
-        QTest::newRow("sale kept, no reload") << false;
-        QTest::newRow("sale let go, reloaded") << true;
+        QTest::addColumn<QString>("then");
+        QTest::newRow("server back, reload") << u"server back"_s;
+        QTest::newRow("reload again, sale let go") << u"reload again"_s;
+        QTest::newRow("a scan, then reload") << u"scan"_s;
     }
 
     void waitingSaleGoesBeforeAReload()
     {
-        QFETCH(bool, letGo);
+        QFETCH(QString, then);
         OpenWindow();
-        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 2});
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, -1});
         QVERIFY(Sell(440));
         QVERIFY(QFile::exists(WaitingFile()));
         FStation->Prompts().Clear();
-        FStation->Prompts().QueueYesNo(letGo);
+        const QString heldBack =
+            u"La liste des billets n'est pas rechargée, pour que rien ne soit perdu. Pour "
+            u"recharger quand même, cliquez sur le bouton de rechargement : la vente sera "
+            u"alors perdue pour cette station."_s;
         QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
-        const QStringList asked = FStation->Prompts().Texts(TPromptKind::Question);
-        QCOMPARE(asked.size(), 1);
-        QVERIFY2(
-            asked.first().startsWith(u"La vente en attente du billet #440 n'a pas pu être confirmée par le "
-                                     u"serveur : "_s) &&
-                asked.first().endsWith(u"Recharger quand même ? La vente sera perdue pour cette station."_s),
-            qPrintable(asked.first()));
-        QCOMPARE(Stored(440), 0);
-        if (letGo) {
+        QVERIFY2(FailureShown(*FWindow).startsWith(u"La vente en attente du billet #440 n'a pas pu être "
+                                                   u"confirmée par le serveur : "_s) &&
+                     FailureShown(*FWindow).endsWith(heldBack),
+                 qPrintable(Warning()));
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>{440});
+        QCOMPARE(FStation->Prompts().Records().size(), 0);
+        QCOMPARE(QApplication::focusWidget(), Find<QLineEdit>(u"txtCodebar"_s));
+
+        if (then == u"server back") {
+            FStation->Server().Faults().ClearAll();
+            QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
             QCOMPARE(FailureShown(*FWindow), QString());
-            QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
+            QCOMPARE(Warning(), u"La vente en attente du billet #440 est enregistrée."_s);
+            QCOMPARE(Stored(440), 1);
+            QVERIFY(Tickets().Locate(u"BilletNo"_s, 440));
+            QVERIFY(!Tickets().FieldByName(u"BilletID"_s)->IsNull());
+        } else if (then == u"reload again") {
+            QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
+            QCOMPARE(FailureShown(*FWindow),
+                     u"La vente en attente du billet #440 est abandonnée : elle n'est pas enregistrée."_s);
+            QCOMPARE(Stored(440), 0);
             QVERIFY(!Tickets().Locate(u"BilletNo"_s, 440));
-            QVERIFY(!QFile::exists(WaitingFile()));
+        } else {
+            auto *code = Find<QLineEdit>(u"txtCodebar"_s);
+            QTest::keyClicks(code, u"42"_s);
+            QTest::keyClick(code, Qt::Key_Return);
+            QCOMPARE(Warning(), u"#42 validé"_s);
+            QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
+            QVERIFY2(FailureShown(*FWindow).endsWith(heldBack), qPrintable(Warning()));
+            QCOMPARE(Cohortdesk->PendingSales(), QList<int>{440});
+            QVERIFY(QFile::exists(WaitingFile()));
             return;
         }
-        QVERIFY2(FailureShown(*FWindow).startsWith(u"La vente en attente du billet #440 n'a pas pu être "
-                                                   u"confirmée par le serveur : "_s),
-                 qPrintable(FailureShown(*FWindow)));
-        QVERIFY(FailureShown(*FWindow).endsWith(
-            u"La liste des billets n'est pas rechargée, pour que rien ne soit "
-            u"perdu."_s));
-        QCOMPARE(Cohortdesk->PendingSales(), QList<int>{440});
-
-        QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
-        QCOMPARE(FailureShown(*FWindow), QString());
-        QCOMPARE(Warning(), u"La vente en attente du billet #440 est enregistrée."_s);
-        QCOMPARE(Stored(440), 1);
+        QCOMPARE(FStation->Prompts().Records().size(), 0);
         QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
-        QVERIFY(Tickets().Locate(u"BilletNo"_s, 440));
-        QVERIFY(!Tickets().FieldByName(u"BilletID"_s)->IsNull());
         QVERIFY(!QFile::exists(WaitingFile()));
     }
 
