@@ -3,11 +3,11 @@
 #include "core/clubdata/TClubTables.h"
 #include "core/clubserver/uZIDovaroClient.h"
 #include "core/settings/uINIOperation.h"
+#include "platform/files/TWholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 using namespace Qt::StringLiterals;
 
@@ -60,19 +60,12 @@ QString TBigLogoFile::Install(const QString &aChosen, const QString &aDataFolder
     if (!source.open(QIODevice::ReadOnly))
         throw EInOutError(u"Impossible de lire l'image %1 : %2"_s.arg(QDir::toNativeSeparators(aChosen),
                                                                       source.errorString()));
-    QSaveFile copy(dest);
-    if (!copy.open(QIODevice::WriteOnly))
-        throw EInOutError(u"Impossible de copier l'image vers %1 : %2"_s.arg(QDir::toNativeSeparators(dest),
-                                                                             copy.errorString()));
-    while (!source.atEnd()) {
-        const QByteArray block = source.read(64 * 1024);
-        if (block.isEmpty() && source.error() != QFileDevice::NoError)
-            break;
-        copy.write(block);
-    }
-    if (source.error() != QFileDevice::NoError || !copy.commit())
-        throw EInOutError(u"Impossible de copier l'image vers %1 : %2"_s.arg(QDir::toNativeSeparators(dest),
-                                                                             copy.errorString()));
+    const QByteArray picture = source.readAll();
+    if (source.error() != QFileDevice::NoError)
+        throw EInOutError(u"Impossible de lire l'image %1 : %2"_s.arg(QDir::toNativeSeparators(aChosen),
+                                                                      source.errorString()));
+    // A copy cut short by a full disk never replaces a picture of the same name.
+    TWholeFile::Write(dest, picture);
 
     if (!aPrevious.isEmpty() &&
         QFileInfo(aPrevious).canonicalFilePath() != QFileInfo(dest).canonicalFilePath())

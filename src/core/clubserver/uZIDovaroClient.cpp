@@ -14,6 +14,7 @@
 #include "platform/crypto/TBase64.h"
 #include "platform/crypto/TDataProtection.h"
 #include "platform/crypto/TTextDigest.h"
+#include "platform/files/TWholeFile.h"
 #include "platform/ini/TDeployment.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/rest/EContractError.h"
@@ -339,14 +340,7 @@ void TZIDovaro::LoadConnectionManagerList()
 
 QString TZIDovaro::KeepDamagedListAside(const QString &aPath)
 {
-    // The first free name of aPath + ".illisible", "-2", "-3"...: a rename never replaces a file.
-    for (int Copy = 1;; ++Copy) {
-        const QString Aside = aPath + u".illisible"_s + (Copy > 1 ? u"-%1"_s.arg(Copy) : QString());
-        if (QFile::rename(aPath, Aside))
-            return Aside;
-        if (!QFileInfo::exists(Aside))
-            return QString();
-    }
+    return TWholeFile::SetAside(aPath, u"illisible"_s);
 }
 
 void TZIDovaro::SaveConnectionManagerList()

@@ -1,10 +1,8 @@
 #include "platform/ini/TIniFile.h"
 
-#include "platform/Exception.h"
+#include "platform/files/TWholeFile.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 TIniFile::TIniFile(const QString &aFileName)
     : FFileName(aFileName)
@@ -163,18 +161,5 @@ void TIniFile::UpdateFile() const
         text += QChar(0xFEFF);
     for (const TLine &l : FLines)
         text += l.Text + FLineBreak;
-    const QByteArray bytes = text.toUtf8();
-    const bool isNew = !QFileInfo::exists(FFileName);
-    QSaveFile file(FFileName);
-    bool ok = file.open(QIODevice::WriteOnly);
-    if (ok && isNew)
-        ok = file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // A short write (disk full, file-size limit) is not reported as an error by the device:
-    // check that every byte reached the new file before it replaces the old one.
-    ok = ok && file.write(bytes) == bytes.size() && file.flush() && file.size() == bytes.size();
-    if (!ok)
-        file.cancelWriting();
-    if (!ok || !file.commit())
-        throw EInOutError(
-            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(FFileName, file.errorString()));
+    TWholeFile::Write(FFileName, text.toUtf8(), TWholeFile::TAccess::OwnerOnlyWhenNew);
 }

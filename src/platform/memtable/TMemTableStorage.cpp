@@ -1,4 +1,5 @@
 // Loading and saving of TMemTable in the dataset storage formats.
+#include "platform/files/TWholeFile.h"
 #include "platform/memtable/EDatasetStorage.h"
 #include "platform/memtable/TBinaryDatasetReader.h"
 #include "platform/memtable/TBinaryDatasetWriter.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QSaveFile>
 
 namespace {
 
@@ -91,14 +91,7 @@ void TMemTable::SaveToFile(const QString &aFileName, TStorageFormat aFormat)
     const TStorageFormat format = aFormat == TStorageFormat::Auto ? FormatOfFileName(aFileName) : aFormat;
     const QByteArray data = SaveToBytes(format);
     // Saved tables hold the club's members and buyers: readable by their owner only.
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw EInOutError(
-            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(aFileName, file.errorString()));
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    if (file.write(data) != data.size() || !file.commit())
-        throw EInOutError(
-            QStringLiteral("Impossible d'écrire le fichier %1 : %2").arg(aFileName, file.errorString()));
+    TWholeFile::Write(aFileName, data, TWholeFile::TAccess::OwnerOnly);
 }
 
 void TMemTable::AdoptTable(TDatasetTable &&aTable)
