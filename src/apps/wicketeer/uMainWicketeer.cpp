@@ -311,20 +311,24 @@ void TMainForm::FormShow()
 
 QString TMainForm::SendRestoredSales()
 {
-    QList<int> restored;
-    try {
-        restored = Cohortdesk->RestoreWaitingSales();
-    } catch (const Exception &error) {
-        throw Exception(
-            u"Les ventes laissées en attente par le programme à son dernier arrêt n'ont pas pu être "
-            u"relues : "_s +
-            error.Message());
+    const TCohortdesk::TRestoredSales restored = Cohortdesk->RestoreWaitingSales();
+    // A file set aside is told in red, with what became of this club's sales.
+    const auto withSetAside = [&restored](const QString &aNews) -> QString {
+        return restored.SetAside + (restored.SetAside.isEmpty() || aNews.isEmpty() ? QString() : u" "_s) +
+               aNews;
+    };
+    QString news;
+    if (!restored.Restored.isEmpty()) {
+        try {
+            news = SendPendingSales();
+        } catch (const Exception &error) {
+            throw Exception(withSetAside(error.Message()));
+        }
+        // A sale stored now is an entry the count read by the load did not hold.
+        ShowPresenceCount(Cohortdesk->GetNbEntry(0));
     }
-    if (restored.isEmpty())
-        return QString();
-    const QString news = SendPendingSales();
-    // A sale stored now is an entry the count read by the load did not hold.
-    ShowPresenceCount(Cohortdesk->GetNbEntry(0));
+    if (!restored.SetAside.isEmpty())
+        throw Exception(withSetAside(news));
     return news;
 }
 
@@ -353,8 +357,8 @@ void TMainForm::RefreshDB(bool bLetSalesGo)
         news = SendPendingSales();
         good = Cohortdesk->SalesNewsAreGood();
     } catch (const Exception &error) {
-        const QList<int> waiting = Cohortdesk->PendingSales();
-        const bool several = waiting.size() > 1;
+        const QStringList numbers = Cohortdesk->PendingSaleNames();
+        const bool several = numbers.size() > 1;
         if (!bLetSalesGo) {
             FReloadHeldBack =
                 error.Message() +
@@ -365,9 +369,6 @@ void TMainForm::RefreshDB(bool bLetSalesGo)
                            u"sera alors perdue pour cette station."_s);
             throw Exception(FReloadHeldBack);
         }
-        QStringList numbers;
-        for (const int each : waiting)
-            numbers.append(u"#"_s + QString::number(each));
         Cohortdesk->LetPendingSalesGo();
         news = (several ? u"Les ventes en attente des billets %1 sont abandonnées : elles ne sont pas "
                           u"enregistrées."_s
@@ -411,13 +412,10 @@ QString TMainForm::SendPendingSales()
     }
     // Stored, sold elsewhere or refused for good: each is told, and no longer waits.
     const QString news = Cohortdesk->SalesNewsTold();
-    const QList<int> still = Cohortdesk->PendingSales();
-    if (still.isEmpty())
+    const QStringList numbers = Cohortdesk->PendingSaleNames();
+    if (numbers.isEmpty())
         return news;
-    QStringList numbers;
-    for (const int each : still)
-        numbers.append(u"#"_s + QString::number(each));
-    const bool one = still.size() == 1;
+    const bool one = numbers.size() == 1;
     QString notKept;
     if (!Cohortdesk->WaitingSalesNotKept().isEmpty())
         notKept = (one ? u" Elle n'a pas pu être gardée sur le disque : "_s

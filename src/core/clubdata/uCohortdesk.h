@@ -188,8 +188,12 @@ public:
     // Whether a sale of that ticket of the current fund raising waits in the tickets' log, its
     // send having failed: the same sale made again finishes it.
     bool IsPendingSale(int aNo);
-    // The ticket numbers of the current fund raising's sales waiting in the tickets' log.
+    // The ticket numbers of the sales waiting in the tickets' log, of every fund raising (a sale
+    // an earlier run left may belong to a fund raising that is no longer the current one).
     QList<int> PendingSales();
+    // The same sales as the volunteer reads them: "#25", or "#25 de « Gala 2025 »" for another
+    // fund raising than the current one.
+    QStringList PendingSaleNames();
     // What the last send of the tickets made of the sales it settled other than aExceptBilletNo's
     // (stored, sold elsewhere, refused), as clauses joined by " ; ", without a capital or a stop;
     // with bAlso, a stored one is said stored "aussi". Empty when there is nothing to tell.
@@ -198,10 +202,16 @@ public:
     QString SalesNewsTold() const;
     // Whether every sale the last send settled was stored.
     bool SalesNewsAreGood() const;
-    // The sales an earlier run of the program left waiting in the data folder, put back in the
-    // tickets' log (opened empty when it is not loaded) to be sent; their ticket numbers.
-    // Raises EDatasetStorage when the file cannot be read.
-    QList<int> RestoreWaitingSales();
+    // The sales an earlier run of the program left waiting in the data folder for this club, put
+    // back in the tickets' log (opened empty when it is not loaded) to be sent: their ticket
+    // numbers, and what the volunteer is told of a file set aside (unreadable, or another
+    // club's), whose sales are not sent.
+    struct TRestoredSales
+    {
+        QList<int> Restored;
+        QString SetAside;
+    };
+    TRestoredSales RestoreWaitingSales();
     // The sales waiting in the log leave it and the data folder, on the volunteer's word.
     void LetPendingSalesGo();
     // Why the sales that wait could not be written to the data folder; empty when they are.
@@ -562,6 +572,8 @@ private:
     bool LocatePendingSale(int aNo);
     bool LocateSaleRow(const TSoldTicket &aSale);
     static TSoldTicket SaleOf(const TMemTable &aRows);
+    // The sales waiting in the tickets' log, of every fund raising.
+    QList<TSoldTicket> PendingSaleList() const;
     // Looks up each sale of the log that an earlier send may have stored. One the server holds
     // leaves the log, the server's row in its place: stored when it is this station's own,
     // sold elsewhere otherwise. A look-up that fails raises aBroken (the send just lost) or its
@@ -609,10 +621,12 @@ private:
     };
     struct TSaleOutcome
     {
-        int BilletNo = 0;
+        TSoldTicket Sale;
         TSaleEnd End = TSaleEnd::Stored;
         QString Why;
     };
+    // "#25", with the fund raising when it is not the current one.
+    static QString SaleName(const TSoldTicket &aSale);
     // The sales the last send of the tickets settled.
     QList<TSaleOutcome> FSaleOutcomes;
 };

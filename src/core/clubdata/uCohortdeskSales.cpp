@@ -138,10 +138,10 @@ void TCohortdesk::ApplyUpdateBillets()
             // send looks for them first.
             const bool looked = !sent.isEmpty() && SettleWaitingSales(std::nullopt, /*bQuiet=*/true);
             if (!looked || !std::all_of(sent.cbegin(), sent.cend(), [this](const TSoldTicket &aSale) {
-                    return std::any_of(
-                        FSaleOutcomes.cbegin(), FSaleOutcomes.cend(), [&](const TSaleOutcome &aEnd) {
-                            return aEnd.BilletNo == aSale.BilletNo && aEnd.End == TSaleEnd::Stored;
-                        });
+                    return std::any_of(FSaleOutcomes.cbegin(), FSaleOutcomes.cend(),
+                                       [&](const TSaleOutcome &aEnd) {
+                                           return aEnd.Sale == aSale && aEnd.End == TSaleEnd::Stored;
+                                       });
                 }))
                 throw;
             sent.clear();
@@ -167,7 +167,7 @@ void TCohortdesk::ApplyUpdateBillets()
     tickets.CommitUpdates();
     for (const TSoldTicket &sale : std::as_const(sent)) {
         FWaitingSales->Forget(sale.FundRaisingName, sale.BilletNo);
-        FSaleOutcomes.append({sale.BilletNo, TSaleEnd::Stored, QString()});
+        FSaleOutcomes.append({sale, TSaleEnd::Stored, QString()});
         ReadBackTicket(sale, nullptr);
     }
     SaveWaitingSales();
@@ -205,8 +205,8 @@ bool TCohortdesk::SettleWaitingSales(const std::optional<EAnswerLost> &aBroken, 
         const bool own = FWaitingSales->IsOwn(*row, uINIOperation::DoorID);
         FWaitingSales->Forget(sale.FundRaisingName, sale.BilletNo);
         PutServerRow(sale, *row);
-        FSaleOutcomes.append(own ? TSaleOutcome{sale.BilletNo, TSaleEnd::Stored, QString()}
-                                 : TSaleOutcome{sale.BilletNo, TSaleEnd::SoldElsewhere, WhereSold(*row)});
+        FSaleOutcomes.append(own ? TSaleOutcome{sale, TSaleEnd::Stored, QString()}
+                                 : TSaleOutcome{sale, TSaleEnd::SoldElsewhere, WhereSold(*row)});
     }
     return true;
 }
@@ -250,7 +250,7 @@ void TCohortdesk::RefuseSales(const QList<TSoldTicket> &aSales, const Exception 
         QString why = aReason.Message();
         if (why.endsWith(u'.'))
             why.chop(1);
-        FSaleOutcomes.append({sale.BilletNo, TSaleEnd::Refused, why});
+        FSaleOutcomes.append({sale, TSaleEnd::Refused, why});
     }
     SaveWaitingSales();
 }
@@ -286,10 +286,11 @@ void TCohortdesk::PutServerRow(const TSoldTicket &aSale, const TMemTable &aServe
 QString TCohortdesk::SalesNews(int aExceptBilletNo, bool bAlso) const
 {
     QStringList clauses;
+    const TSoldTicket except{uINIOperation::CurrentFundRaising, aExceptBilletNo};
     for (const TSaleOutcome &outcome : FSaleOutcomes) {
-        if (outcome.BilletNo == aExceptBilletNo)
+        if (outcome.Sale == except)
             continue;
-        const QString number = Number(outcome.BilletNo);
+        const QString number = SaleName(outcome.Sale);
         switch (outcome.End) {
         case TSaleEnd::Stored:
             clauses.append((bAlso ? u"la vente en attente du billet %1 est aussi enregistrée"_s
@@ -321,11 +322,17 @@ bool TCohortdesk::SalesNewsAreGood() const
                        [](const TSaleOutcome &aOutcome) { return aOutcome.End == TSaleEnd::Stored; });
 }
 
-QList<int> TCohortdesk::RestoreWaitingSales()
+TCohortdesk::TRestoredSales TCohortdesk::RestoreWaitingSales()
 {
-    if (!FWaitingSales->Load())
-        return {};
-    return FWaitingSales->AppendTo(*FDMemTableBillets);
+    const TWaitingSales::TRestored read = FWaitingSales->Load();
+    TRestoredSales restored{{}, read.Told};
+    if (!read.Found)
+        return restored;
+    restored.Restored = FWaitingSales->AppendTo(*FDMemTableBillets);
+    // This club's sales of a file set aside are kept on disk again, in a file of their own.
+    if (!read.Told.isEmpty())
+        SaveWaitingSales();
+    return restored;
 }
 
 void TCohortdesk::LetPendingSalesGo()
@@ -485,7 +492,7 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
     };
     const auto outcome = [&]() -> const TSaleOutcome * {
         for (const TSaleOutcome &each : std::as_const(FSaleOutcomes)) {
-            if (each.BilletNo == aNo)
+            if (each.Sale == sale)
                 return &each;
         }
         return nullptr;
@@ -521,20 +528,43 @@ bool TCohortdesk::LocatePendingSale(int aNo)
 
 bool TCohortdesk::IsPendingSale(int aNo)
 {
-    return PendingSales().contains(aNo);
+    return PendingSaleList().contains(TSoldTicket{uINIOperation::CurrentFundRaising, aNo});
 }
 
-QList<int> TCohortdesk::PendingSales()
+QList<TCohortdesk::TSoldTicket> TCohortdesk::PendingSaleList() const
 {
-    QList<int> sales;
+    QList<TSoldTicket> sales;
     TMemTable &tickets = *FDMemTableBillets;
     if (!tickets.Active() || tickets.ChangeCount() == 0)
         return sales;
     const std::unique_ptr<TMemTable> changes = tickets.Delta();
     for (changes->First(); !changes->Eof(); changes->Next()) {
-        if (changes->UpdateStatus() == TUpdateStatus::Inserted &&
-            changes->FieldByName(u"FundRaisingName"_s)->AsString() == uINIOperation::CurrentFundRaising)
-            sales.append(changes->FieldByName(u"BilletNo"_s)->AsInteger());
+        if (changes->UpdateStatus() == TUpdateStatus::Inserted)
+            sales.append(SaleOf(*changes));
     }
     return sales;
+}
+
+QList<int> TCohortdesk::PendingSales()
+{
+    QList<int> numbers;
+    for (const TSoldTicket &sale : PendingSaleList())
+        numbers.append(sale.BilletNo);
+    return numbers;
+}
+
+QStringList TCohortdesk::PendingSaleNames()
+{
+    QStringList names;
+    for (const TSoldTicket &sale : PendingSaleList())
+        names.append(SaleName(sale));
+    return names;
+}
+
+QString TCohortdesk::SaleName(const TSoldTicket &aSale)
+{
+    const QString number = Number(aSale.BilletNo);
+    if (aSale.FundRaisingName == uINIOperation::CurrentFundRaising)
+        return number;
+    return u"%1 de « %2 »"_s.arg(number, aSale.FundRaisingName);
 }

@@ -1,10 +1,17 @@
 #include "TDoorWindowTests.h"
 
 #include "apps/wicketeer/uMainWicketeer.h"
+#include "apps/wicketeer/uSaleTicket.h"
 #include "platform/ui/TScriptedPrompts.h"
+#include "tests/support/FindControl.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace Qt::StringLiterals;
 
@@ -25,6 +32,26 @@ QString FailureShown(const QWidget &aWindow)
 
 TDoorWindowTests::TDoorWindowTests() = default;
 TDoorWindowTests::~TDoorWindowTests() = default;
+
+bool TDoorWindowTests::Sell(int aNo)
+{
+    bool taken = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<TfrmSaleTicket *>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        QTest::keyClicks(FindControl<QLineEdit>(*dialog, u"txtNo"_s), QString::number(aNo));
+        QTest::keyClicks(FindControl<QLineEdit>(*dialog, u"txtNom"_s), u"Jean D'Arc"_s);
+        QTest::keyClicks(FindControl<QLineEdit>(*dialog, u"txtTelephone"_s), u"819-555-0100"_s);
+        dialog->findChild<QComboBox *>(u"cboVendeur"_s)->setCurrentIndex(1);
+        QTest::mouseClick(dialog->findChild<QPushButton *>(u"cmdOk"_s), Qt::LeftButton);
+        taken = !dialog->isVisible();
+        if (!taken)
+            dialog->close();
+    });
+    QTest::mouseClick(FindControl<QPushButton>(*FWindow, u"cmdSaleTicket"_s), Qt::LeftButton);
+    return taken;
+}
 
 void TDoorWindowTests::initTestCase()
 {

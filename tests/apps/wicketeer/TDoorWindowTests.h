@@ -26,6 +26,10 @@ public:
     ~TDoorWindowTests() override;
 
 protected:
+    // Sells ticket aNo through the window's sale dialog, as a volunteer fills it: whether the
+    // dialog took the sale.
+    bool Sell(int aNo);
+
     std::unique_ptr<TDoorStation> FStation;
     std::unique_ptr<TMainForm> FWindow;
 

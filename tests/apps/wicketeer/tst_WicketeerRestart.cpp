@@ -17,6 +17,7 @@
 #include "testserver/TRequestLog.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -25,7 +26,9 @@
 #include <QTest>
 #include <QThread>
 #include <QToolButton>
+#include <csignal>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace Qt::StringLiterals;
 
@@ -63,6 +66,35 @@ int SellAndWait(int argc, char **argv)
         QThread::sleep(60);
 }
 
+// The door program started again on a data folder where no file can be written (a full disk):
+// the window opens, and what its status line tells is written out; then it ends.
+int StartOnAFullDisk(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(u"Wicketeer"_s);
+    TDeploymentValues values;
+    values.DefaultHost = qEnvironmentVariable("BRENMOOR_TEST_HOST");
+    values.HostName = values.DefaultHost;
+    values.ConnectionPassword = qEnvironmentVariable("BRENMOOR_TEST_PASSWORD");
+    values.CAFile = qEnvironmentVariable("BRENMOOR_TEST_CA");
+    TDeployment::SetValues(values);
+    SetPrompts(std::make_unique<TScriptedPrompts>());
+    TProgramObjects objects;
+    objects.CreateModules();
+    // A write past 0 bytes fails with EFBIG, as a full disk fails it with ENOSPC.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = {};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    TMainForm window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return 1;
+    std::printf("%s\n", window.findChild<QLabel *>(u"lblWarning"_s)->text().toUtf8().constData());
+    return 0;
+}
+
 } // namespace
 
 class TestWicketeerRestart : public TDoorWindowTests
@@ -75,11 +107,81 @@ private:
     QString Warning() const { return FWindow->findChild<QLabel *>(u"lblWarning"_s)->text(); }
     QString WaitingFile() const { return QDir(FStation->DataFolder()).filePath(TWaitingSales::FileName); }
 
-    // Runs the first run's door until its sale is told; returns what it told.
-    QString RunDoorUntilTheSale(QProcess &aDoor, int aTimeoutMs)
+    static QByteArray ReadBytes(const QString &aPath)
+    {
+        QFile file(aPath);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static void WriteBytes(const QString &aPath, const QByteArray &aBytes)
+    {
+        QFile file(aPath);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(aBytes), aBytes.size());
+    }
+
+    int RowsOf(const QString &aFundRaising, int aNo) const
+    {
+        return FStation
+            ->Scalar(u"SELECT COUNT(*) FROM Billets WHERE FundRaisingName = ? AND BilletNo = ?"_s,
+                     {aFundRaising, aNo})
+            .toInt();
+    }
+
+    // The waiting-sales file an earlier run left, of the kind the test names: ticket 470 sold at
+    // this door while the server failed, for this club and fund raising, for another club
+    // ("club"), for another fund raising, or the file damaged; then the program's objects made
+    // again, as at a new start.
+    void MakeWaitingFile(const QString &aKind)
+    {
+        FWindow = std::make_unique<TMainForm>();
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, -1});
+        const QString base = uINIOperation::DBName;
+        const QString fundRaising = uINIOperation::CurrentFundRaising;
+        if (aKind == u"club")
+            uINIOperation::DBName = u"club17"_s;
+        if (aKind == u"fund raising")
+            uINIOperation::CurrentFundRaising = u"Gala 2024"_s;
+        try {
+            Cohortdesk->AddTicketEntry(470, u"Jean D'Arc"_s, QString(), u"819-555-0100"_s, QString(),
+                                       u"Amélie Tremblay"_s);
+        } catch (const Exception &) {
+            // The sale waits, in the file.
+        }
+        uINIOperation::DBName = base;
+        uINIOperation::CurrentFundRaising = fundRaising;
+        FStation->Server().Faults().ClearAll();
+        FWindow.reset(); // as killed: no question, nothing sent
+        FStation->FreeProgramObjects();
+        FStation->CreateProgramObjects();
+        QVERIFY(QFile::exists(WaitingFile()));
+        QByteArray bytes = ReadBytes(WaitingFile());
+        if (aKind == u"cut") {
+            bytes.truncate(bytes.size() / 2);
+        } else if (aKind == u"garbage") {
+            bytes = "Ceci n'est pas un fichier de ventes.\n";
+        } else if (aKind == u"version") {
+            bytes.replace(4, 4, QByteArray("\xd0\x07\x00\x00", 4)); // format version 2000, after "ADBS"
+        } else if (aKind == u"columns") {
+            TMemTable other;
+            other.AddField(u"BilletID"_s, TFieldType::Integer);
+            other.AddField(u"Nom"_s, TFieldType::String, 50);
+            other.Open();
+            other.Append();
+            other.FieldByName(u"Nom"_s)->SetAsString(u"Marie"_s);
+            other.Post();
+            bytes = other.SaveToBytes();
+        }
+        WriteBytes(WaitingFile(), bytes);
+    }
+
+    // The door program in a process of its own, in aMode, on this station's server.
+    void StartDoor(QProcess &aDoor, const QString &aMode, int aTimeoutMs)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"BRENMOOR_SELL_AND_WAIT"_s, u"1"_s);
+        environment.insert(aMode, u"1"_s);
         environment.insert(u"BRENMOOR_TEST_HOST"_s, u"127.0.0.1:%1"_s.arg(FStation->Server().Port()));
         environment.insert(u"BRENMOOR_TEST_PASSWORD"_s, FStation->Server().ConnectionPassword());
         environment.insert(u"BRENMOOR_TEST_CA"_s, FStation->Server().CAFile());
@@ -87,6 +189,12 @@ private:
         aDoor.setProcessEnvironment(environment);
         aDoor.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         aDoor.start(QCoreApplication::applicationFilePath(), {});
+    }
+
+    // Runs the first run's door until its sale is told; returns what it told.
+    QString RunDoorUntilTheSale(QProcess &aDoor, int aTimeoutMs)
+    {
+        StartDoor(aDoor, u"BRENMOOR_SELL_AND_WAIT"_s, aTimeoutMs);
         QByteArray out;
         QElapsedTimer waited;
         waited.start();
@@ -165,12 +273,144 @@ private slots:
         QCOMPARE(Cohortdesk->FDMemTableBillets->FieldByName(u"AcheteurNomComplet"_s)->AsString(),
                  u"Jean D'Arc"_s);
     }
+
+    // A waiting-sales file found at start that is not this club's list of waiting sales, or
+    // that holds a sale of another fund raising. Nothing of a file that is not used is sent: it
+    // is set aside whole and told once; another fund raising's sale is sent under its own fund
+    // raising and told. The next two sales of the run are stored once and told sold.
+    void waitingFileFoundAtStart_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("asideAs"); // empty: nothing set aside
+        const QString unreadable = u"Le fichier des ventes en attente n'a pas pu être lu ("_s;
+        QTest::newRow("cut") << u"cut"_s << unreadable << u"illisible"_s;
+        QTest::newRow("garbage") << u"garbage"_s << unreadable << u"illisible"_s;
+        QTest::newRow("another version") << u"version"_s << unreadable << u"illisible"_s;
+        QTest::newRow("a dataset of other columns")
+            << u"columns"_s << unreadable + u"ce n'est pas une liste de ventes en attente)"_s
+            << u"illisible"_s;
+        QTest::newRow("another club's")
+            << u"club"_s << u"La vente en attente du billet #470 est celle d'un autre club (base « club17 »"_s
+            << u"autre-club"_s;
+        QTest::newRow("another fund raising's")
+            << u"fund raising"_s << u"La vente en attente du billet #470 de « Gala 2024 » est enregistrée."_s
+            << QString();
+    }
+
+    void waitingFileFoundAtStart()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, told);
+        QFETCH(QString, asideAs);
+        MakeWaitingFile(kind);
+        const QByteArray before = ReadBytes(WaitingFile());
+        FStation->Server().Log().Clear();
+
+        FWindow = std::make_unique<TMainForm>();
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        QVERIFY2(Warning().startsWith(told), qPrintable(Warning()));
+        QCOMPARE(FailureShown(*FWindow).isEmpty(), asideAs.isEmpty());
+        const QString gala2024 = u"Gala 2024"_s;
+        if (asideAs.isEmpty()) {
+            QCOMPARE(FStation->Requests(u"ApplyFDDatasetDelta"_s), 1);
+            QCOMPARE(RowsOf(gala2024, 470), 1);
+            QVERIFY(!QFile::exists(WaitingFile()));
+        } else {
+            const QString aside = TWaitingSales::FileName + u"."_s + asideAs + u"-"_s +
+                                  QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+            QVERIFY2(Warning().endsWith(u"Le fichier est gardé à part sous le nom « %1 »."_s.arg(aside)),
+                     qPrintable(Warning()));
+            QCOMPARE(ReadBytes(QDir(FStation->DataFolder()).filePath(aside)), before);
+            QCOMPARE(FStation->Requests(u"ApplyFDDatasetDelta"_s), 0);
+            QCOMPARE(RowsOf(gala2024, 470) + RowsOf(TDemoClub::FundRaising, 470), 0);
+        }
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
+
+        for (const int ticket : {471, 472}) {
+            QVERIFY(Sell(ticket));
+            QCOMPARE(Warning(), u"Billet #%1 vendu et entré"_s.arg(ticket));
+            QCOMPARE(Stored(ticket), 1);
+        }
+        QVERIFY(!QFile::exists(WaitingFile()));
+        // Told once: the next start finds nothing to tell.
+        FWindow.reset();
+        FStation->FreeProgramObjects();
+        FStation->CreateProgramObjects();
+        FWindow = std::make_unique<TMainForm>();
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        QCOMPARE(Warning(), QString());
+    }
+
+    // A sale of another fund raising read back at start while the server fails: a reload does not
+    // drop it, and sends it once the server is back.
+    void anotherFundRaisingsSaleWaitsThroughAReload()
+    {
+        MakeWaitingFile(u"fund raising"_s);
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, -1});
+        FWindow = std::make_unique<TMainForm>();
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        QVERIFY2(
+            FailureShown(*FWindow).startsWith(u"La vente en attente du billet #470 de « Gala 2024 » n'a pas "
+                                              u"pu être confirmée par le serveur"_s),
+            qPrintable(Warning()));
+        auto *reload = FWindow->findChild<QToolButton *>(u"sbutRefresh"_s);
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QVERIFY2(FailureShown(*FWindow).contains(u"La liste des billets n'est pas rechargée"_s),
+                 qPrintable(Warning()));
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>{470});
+        QVERIFY(QFile::exists(WaitingFile()));
+
+        FStation->Server().Faults().ClearAll();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QCOMPARE(Warning(), u"La vente en attente du billet #470 de « Gala 2024 » est enregistrée."_s);
+        QCOMPARE(RowsOf(u"Gala 2024"_s, 470), 1);
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
+        QVERIFY(!QFile::exists(WaitingFile()));
+    }
+
+    // Started again with a sale waiting, on a data folder where no file can be written, and the
+    // server still failing: the volunteer is told that the sale could not be kept on disk, and
+    // the file kept earlier is as it was; the next start sends it.
+    void startOnAFullDisk()
+    {
+        MakeWaitingFile(u"this club"_s);
+        const QByteArray before = ReadBytes(WaitingFile());
+        const QByteArray settings = ReadBytes(FStation->SettingsPath());
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, -1});
+
+        QProcess door;
+        StartDoor(door, u"BRENMOOR_START_ON_A_FULL_DISK"_s, 10000);
+        QVERIFY(door.waitForFinished(60000));
+        const QString told = QString::fromUtf8(door.readAllStandardOutput()).trimmed();
+        QVERIFY2(
+            told.contains(u"La vente en attente du billet #470 n'a pas pu être confirmée par le serveur"_s) &&
+                told.contains(
+                    u"Elle n'a pas pu être gardée sur le disque : Impossible d'écrire le fichier"_s) &&
+                told.contains(u"le fichier dépasse la taille permise"_s),
+            qPrintable(told));
+        QCOMPARE(ReadBytes(WaitingFile()), before);
+        QCOMPARE(ReadBytes(FStation->SettingsPath()), settings);
+        QCOMPARE(Stored(470), 0);
+
+        FStation->Server().Faults().ClearAll();
+        FWindow = std::make_unique<TMainForm>();
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        QCOMPARE(Warning(), u"La vente en attente du billet #470 est enregistrée."_s);
+        QCOMPARE(Stored(470), 1);
+    }
 };
 
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsSet("BRENMOOR_SELL_AND_WAIT"))
         return SellAndWait(argc, argv);
+    if (qEnvironmentVariableIsSet("BRENMOOR_START_ON_A_FULL_DISK"))
+        return StartOnAFullDisk(argc, argv);
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
     TestWicketeerRestart test;

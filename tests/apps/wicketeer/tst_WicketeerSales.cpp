@@ -56,28 +56,6 @@ private:
         FStation->Server().Log().Clear();
     }
 
-    // Sells ticket aNo through the sale dialog, as a volunteer fills it: whether the dialog
-    // took the sale.
-    bool Sell(int aNo)
-    {
-        bool taken = false;
-        QTimer::singleShot(0, this, [&] {
-            auto *dialog = qobject_cast<TfrmSaleTicket *>(QApplication::activeModalWidget());
-            if (dialog == nullptr)
-                return;
-            QTest::keyClicks(FindControl<QLineEdit>(*dialog, u"txtNo"_s), QString::number(aNo));
-            QTest::keyClicks(FindControl<QLineEdit>(*dialog, u"txtNom"_s), u"Jean D'Arc"_s);
-            QTest::keyClicks(FindControl<QLineEdit>(*dialog, u"txtTelephone"_s), u"819-555-0100"_s);
-            dialog->findChild<QComboBox *>(u"cboVendeur"_s)->setCurrentIndex(1);
-            QTest::mouseClick(dialog->findChild<QPushButton *>(u"cmdOk"_s), Qt::LeftButton);
-            taken = !dialog->isVisible();
-            if (!taken)
-                dialog->close();
-        });
-        QTest::mouseClick(Find<QPushButton>(u"cmdSaleTicket"_s), Qt::LeftButton);
-        return taken;
-    }
-
     int Stored(int aNo) const { return FStation->SoldAtDoor1(aNo); }
 
     static QString Sold(int aNo) { return u"Billet #%1 vendu et entré"_s.arg(aNo); }

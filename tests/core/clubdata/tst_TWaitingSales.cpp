@@ -5,6 +5,7 @@
 #include "platform/memtable/EDatasetStorage.h"
 #include "platform/memtable/TMemTable.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,6 +73,73 @@ std::unique_ptr<TMemTable> ServerRow(const TSale &aSale)
     return row;
 }
 
+QByteArray ReadBytes(const QString &aPath)
+{
+    QFile file(aPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &aPath, const QByteArray &aBytes)
+{
+    QFile file(aPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(aBytes) != aBytes.size())
+        qFatal("cannot write the fixture");
+}
+
+// A waiting-sales file in the data folder, of the kind the test names: one sale of ticket 470,
+// damaged or not, of this club or of another.
+void WriteWaitingFile(const QString &aKind)
+{
+    const QString path = QDir(ini::DataFolder).filePath(TWaitingSales::FileName);
+    if (aKind == u"columns" || aKind == u"no club") {
+        // A dataset whose table is not a list of waiting sales, or a list that does not say whose.
+        TMemTable other;
+        if (aKind == u"no club") {
+            other.SetTableName(u"VentesEnAttente"_s);
+            MakeTickets(other);
+            other.Append();
+            Fill(other, TSale());
+        } else {
+            other.AddField(u"BilletID"_s, TFieldType::Integer);
+            other.AddField(u"Nom"_s, TFieldType::String, 50);
+            other.Open();
+            other.Append();
+            other.FieldByName(u"Nom"_s)->SetAsString(u"Marie"_s);
+        }
+        other.Post();
+        other.SaveToFile(path);
+        return;
+    }
+    if (aKind == u"garbage") {
+        WriteBytes(path, "Ceci n'est pas un fichier de ventes.\n");
+        return;
+    }
+    const QString ownBase = ini::DBName;
+    {
+        TWaitingSales sales;
+        TMemTable tickets;
+        MakeTickets(tickets);
+        if (aKind == u"other club" || aKind == u"both clubs")
+            ini::DBName = u"club17"_s;
+        Try(sales, tickets, TSale());
+        ini::DBName = ownBase;
+        sales.SetWaiting(Gala, 470);
+        if (aKind == u"both clubs") {
+            TSale own;
+            own.BilletNo = 471;
+            Try(sales, tickets, own);
+            sales.SetWaiting(Gala, 471);
+        }
+        sales.Save();
+    }
+    QByteArray bytes = ReadBytes(path);
+    if (aKind == u"cut")
+        bytes.truncate(bytes.size() / 2);
+    else if (aKind == u"version")
+        bytes.replace(4, 4, QByteArray("\xd0\x07\x00\x00", 4)); // format version 2000, after "ADBS"
+    WriteBytes(path, bytes);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(TSale)
@@ -88,7 +156,10 @@ private slots:
     {
         QVERIFY(FData.isValid());
         ini::DataFolder = FData.path() + u"/"_s;
-        QFile::remove(FData.filePath(TWaitingSales::FileName));
+        ini::BaseURL = u"clubs.example.org"_s;
+        ini::DBName = u"club42"_s;
+        for (const QString &name : QDir(FData.path()).entryList(QDir::Files))
+            QFile::remove(FData.filePath(name));
     }
 
     // Two tries of ticket 470 at door 1: the second at another second, with the phone typed
@@ -159,7 +230,7 @@ private slots:
                      QFileDevice::Permissions());
         }
         TWaitingSales next;
-        QVERIFY(next.Load());
+        QVERIFY(next.Load().Found);
         QVERIFY(next.Waits(Gala, 470));
         QVERIFY(!next.Waits(Gala, 469));
         TSale first;
@@ -180,15 +251,107 @@ private slots:
         QVERIFY(!QFile::exists(FData.filePath(TWaitingSales::FileName)));
     }
 
-    // A file that cannot be read is told, never taken for no sale.
-    void unreadableFileIsTold()
+    // A file present at start that is not this club's list of waiting sales: nothing of it is
+    // used, it is set aside whole under a name that says so and the date, and it is told; the
+    // run's own waiting sales go to a new file beside it.
+    void fileNotUsedIsSetAside_data()
     {
-        QFile broken(FData.filePath(TWaitingSales::FileName));
-        QVERIFY(broken.open(QIODevice::WriteOnly));
-        broken.write("ADBS\x0b\x00\x00\x00truncated");
-        broken.close();
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QString>("asideAs");
+        QTest::newRow("cut") << u"cut"_s << u"n'a pas pu être lu"_s << u"illisible"_s;
+        QTest::newRow("garbage") << u"garbage"_s << u"n'a pas pu être lu"_s << u"illisible"_s;
+        QTest::newRow("another version") << u"version"_s << u"n'a pas pu être lu"_s << u"illisible"_s;
+        QTest::newRow("a dataset of other columns")
+            << u"columns"_s << u"n'a pas pu être lu (ce n'est pas une liste de ventes en attente)"_s
+            << u"illisible"_s;
+        QTest::newRow("waiting sales without their club")
+            << u"no club"_s << u"n'a pas pu être lu (la colonne « ClubServeur » manque)"_s << u"illisible"_s;
+        QTest::newRow("another club's")
+            << u"other club"_s
+            << u"La vente en attente du billet #470 est celle d'un autre club (base « club17 » du serveur "
+               u"clubs.example.org) : elle n'est pas envoyée."_s
+            << u"autre-club"_s;
+    }
+
+    void fileNotUsedIsSetAside()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, told);
+        QFETCH(QString, asideAs);
+        const QString path = FData.filePath(TWaitingSales::FileName);
+        WriteWaitingFile(kind);
+        const QByteArray before = ReadBytes(path);
+
         TWaitingSales sales;
-        QVERIFY_THROWS_EXCEPTION(EDatasetStorage, sales.Load());
+        const TWaitingSales::TRestored restored = sales.Load();
+        QVERIFY(!restored.Found);
+        QVERIFY(sales.IsEmpty());
+        const QString aside = TWaitingSales::FileName + u"."_s + asideAs + u"-"_s +
+                              QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+        QVERIFY2(restored.Told.contains(told), qPrintable(restored.Told));
+        QVERIFY2(restored.Told.endsWith(u"Le fichier est gardé à part sous le nom « %1 »."_s.arg(aside)),
+                 qPrintable(restored.Told));
+        QCOMPARE(ReadBytes(FData.filePath(aside)), before);
+        QVERIFY(!QFile::exists(path));
+
+        // The run's own sale waits in a file of its own; the one set aside stays as it was.
+        TMemTable tickets;
+        MakeTickets(tickets);
+        TSale sale;
+        sale.BilletNo = 331;
+        Try(sales, tickets, sale);
+        sales.SetWaiting(Gala, 331);
+        sales.Save();
+        TWaitingSales next;
+        QVERIFY(next.Load().Told.isEmpty());
+        QVERIFY(next.Waits(Gala, 331));
+        QCOMPARE(ReadBytes(FData.filePath(aside)), before);
+    }
+
+    // This club's sales and another club's in one file: only this club's are read back, and kept
+    // in a file of their own.
+    void onlyThisClubsSalesAreReadBack()
+    {
+        WriteWaitingFile(u"both clubs"_s);
+        TWaitingSales sales;
+        const TWaitingSales::TRestored restored = sales.Load();
+        QVERIFY(restored.Found);
+        QVERIFY2(restored.Told.startsWith(u"La vente en attente du billet #470 est celle d'un autre club"_s),
+                 qPrintable(restored.Told));
+        QVERIFY(sales.Waits(Gala, 471));
+        QVERIFY(!sales.Waits(Gala, 470));
+        TMemTable tickets;
+        MakeTickets(tickets);
+        QCOMPARE(sales.AppendTo(tickets), QList<int>{471});
+        sales.Save();
+        TWaitingSales next;
+        QVERIFY(next.Load().Told.isEmpty());
+        QVERIFY(next.Waits(Gala, 471));
+        QVERIFY(!next.Waits(Gala, 470));
+    }
+
+    // Whether a sale's send may have reached the server is kept with it across runs.
+    void answerLostIsKeptAcrossRuns()
+    {
+        {
+            TWaitingSales sales;
+            TMemTable tickets;
+            MakeTickets(tickets);
+            TSale lost;
+            TSale failed;
+            failed.BilletNo = 471;
+            Try(sales, tickets, lost);
+            Try(sales, tickets, failed);
+            sales.SetWaiting(Gala, 470);
+            sales.SetWaiting(Gala, 471);
+            sales.SetMayBeStored(Gala, 470);
+            sales.Save();
+        }
+        TWaitingSales next;
+        QVERIFY(next.Load().Found);
+        QVERIFY(next.MayBeStored(Gala, 470));
+        QVERIFY(!next.MayBeStored(Gala, 471));
     }
 };
 
