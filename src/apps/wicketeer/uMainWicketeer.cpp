@@ -354,36 +354,36 @@ void TMainForm::RefreshDB(bool bLetSalesGo)
     QString news;
     bool good = true;
     try {
-        news = SendPendingSales();
+        news = SendPendingSales(/*bHowToFinish=*/false);
         good = Cohortdesk->SalesNewsAreGood();
     } catch (const Exception &error) {
-        const QStringList numbers = Cohortdesk->PendingSaleNames();
-        const bool several = numbers.size() > 1;
         if (!bLetSalesGo) {
-            FReloadHeldBack =
-                error.Message() +
-                u" La liste des billets n'est pas rechargée, pour que rien ne soit perdu."_s +
-                (several ? u" Pour recharger quand même, cliquez sur le bouton de rechargement : les ventes "
-                           u"seront alors perdues pour cette station."_s
-                         : u" Pour recharger quand même, cliquez sur le bouton de rechargement : la vente "
-                           u"sera alors perdue pour cette station."_s);
+            const bool several = Cohortdesk->PendingSales().size() > 1;
+            FReloadHeldBack = error.Message() +
+                              u" Liste des billets non rechargée, pour ne rien perdre. Pour "_s
+                              u"recharger quand même, cliquez de nouveau sur le bouton de rechargement : "_s +
+                              (several ? u"les ventes seront alors perdues pour cette station."_s
+                                       : u"la vente sera alors perdue pour cette station."_s);
             throw Exception(FReloadHeldBack);
         }
-        Cohortdesk->LetPendingSalesGo();
-        news = (several ? u"Les ventes en attente des billets %1 sont abandonnées : elles ne sont pas "
-                          u"enregistrées."_s
-                        : u"La vente en attente du billet %1 est abandonnée : elle n'est pas enregistrée."_s)
-                   .arg(numbers.join(u", "_s));
+        news = Cohortdesk->LetPendingSalesGo();
         good = false;
     }
-    ini::CurrentFundRaising = Cohortdesk->GetCurrentFundRaising();
-    ini::WriteIniFile(ini::IniFilePath);
-    Cohortdesk->GetBilletsSQLMemTable(u"SELECT * FROM Billets WHERE FundRaisingName = "_s +
-                                          TClubSql::Q(ini::CurrentFundRaising) + u" AND Vendu = 1"_s,
-                                      *Cohortdesk->FDMemTableBillets);
-    Cohortdesk->GetMembers(false);
-    FUi->cboVendeur->setModelColumn(qMax(0, FSellers->ColumnOf(u"NomComplet"_s)));
-    ShowPresenceCount(Cohortdesk->GetNbEntry(0));
+    try {
+        ini::CurrentFundRaising = Cohortdesk->GetCurrentFundRaising();
+        ini::WriteIniFile(ini::IniFilePath);
+        Cohortdesk->GetBilletsSQLMemTable(u"SELECT * FROM Billets WHERE FundRaisingName = "_s +
+                                              TClubSql::Q(ini::CurrentFundRaising) + u" AND Vendu = 1"_s,
+                                          *Cohortdesk->FDMemTableBillets);
+        Cohortdesk->GetMembers(false);
+        FUi->cboVendeur->setModelColumn(qMax(0, FSellers->ColumnOf(u"NomComplet"_s)));
+        ShowPresenceCount(Cohortdesk->GetNbEntry(0));
+    } catch (const Exception &error) {
+        // What became of the waiting sales is told with the reload's failure.
+        if (news.isEmpty())
+            throw;
+        throw Exception(news + u" "_s + error.Message());
+    }
     if (!news.isEmpty())
         TellSales(news, good);
 }
@@ -399,10 +399,9 @@ void TMainForm::Reload()
     RefreshDB(letSalesGo);
 }
 
-QString TMainForm::SendPendingSales()
+QString TMainForm::SendPendingSales(bool bHowToFinish)
 {
-    const QList<int> pending = Cohortdesk->PendingSales();
-    if (pending.isEmpty())
+    if (Cohortdesk->PendingSales().isEmpty())
         return QString();
     QString failure;
     try {
@@ -412,35 +411,38 @@ QString TMainForm::SendPendingSales()
     }
     // Stored, sold elsewhere or refused for good: each is told, and no longer waits.
     const QString news = Cohortdesk->SalesNewsTold();
-    const QStringList numbers = Cohortdesk->PendingSaleNames();
-    if (numbers.isEmpty())
+    const QStringList names = Cohortdesk->PendingSaleNames();
+    if (names.isEmpty())
         return news;
-    const bool one = numbers.size() == 1;
-    QString notKept;
+    // The tickets that still wait come first.
+    const bool one = names.size() == 1;
+    QString told =
+        (one ? u"La vente en attente du billet %1 n'a pas pu être confirmée par le serveur : "_s
+             : u"Les ventes en attente des billets %1 n'ont pas pu être confirmées par le serveur : "_s)
+            .arg(TCohortdesk::Names(names)) +
+        failure;
+    if (bHowToFinish)
+        told +=
+            one ? u" Refaites la vente du même billet pour la terminer ; elle ne sera pas enregistrée deux fois."_s
+                : u" Refaites la vente de chaque billet pour la terminer ; aucune ne sera enregistrée deux fois."_s;
     if (!Cohortdesk->WaitingSalesNotKept().isEmpty())
-        notKept = (one ? u" Elle n'a pas pu être gardée sur le disque : "_s
-                       : u" Elles n'ont pas pu être gardées sur le disque : "_s) +
-                  Cohortdesk->WaitingSalesNotKept();
-    throw Exception((news.isEmpty() ? QString() : news + u" "_s) +
-                    (one ? u"La vente en attente du billet %1 n'a pas pu être confirmée par le serveur : "_s
-                         : u"Les ventes en attente des billets %1 n'ont pas pu être confirmées par le "
-                           u"serveur : "_s)
-                        .arg(numbers.join(u", "_s)) +
-                    failure +
-                    (one ? u" Refaites la vente du même billet pour la terminer ; elle ne sera pas "
-                           u"enregistrée deux fois."_s
-                         : u" Refaites la vente de chaque billet pour la terminer ; aucune ne sera "
-                           u"enregistrée deux fois."_s) +
-                    notKept);
+        told += (one ? u" Elle n'a pas pu être gardée sur le disque : "_s
+                     : u" Elles n'ont pas pu être gardées sur le disque : "_s) +
+                Cohortdesk->WaitingSalesNotKept();
+    if (!news.isEmpty())
+        told += u" "_s + news;
+    throw Exception(told);
 }
 
-bool TMainForm::PendingSalesGone(const QString &aGoOn, QString &aTold)
+bool TMainForm::PendingSalesGone(const QString &aGoOn, QString &aTold, bool &bGood)
 {
     aTold.clear();
+    bGood = true;
     if (Cohortdesk->PendingSales().isEmpty())
         return true;
     try {
         aTold = SendPendingSales();
+        bGood = Cohortdesk->SalesNewsAreGood();
         return true;
     } catch (const Exception &error) {
         aTold = error.Message();
@@ -451,8 +453,8 @@ bool TMainForm::PendingSalesGone(const QString &aGoOn, QString &aTold)
                                          : u"La vente sera perdue pour cette station."_s),
                             false))
         return false;
-    Cohortdesk->LetPendingSalesGo();
-    aTold.clear();
+    aTold = Cohortdesk->LetPendingSalesGo();
+    bGood = false;
     return true;
 }
 
@@ -466,9 +468,10 @@ void TMainForm::closeEvent(QCloseEvent *aEvent)
             if (Cohortdesk == nullptr)
                 return;
             QString news;
-            close = PendingSalesGone(u"Fermer quand même ?"_s, news);
-            // A sale sold elsewhere or refused is told before the window goes.
-            if (close && !news.isEmpty() && !Cohortdesk->SalesNewsAreGood())
+            bool good = true;
+            close = PendingSalesGone(u"Fermer quand même ?"_s, news, good);
+            // A sale sold elsewhere, refused or let go is told before the window goes.
+            if (close && !news.isEmpty() && !good)
                 Prompts().ShowMessage(news);
         },
         [this](const QString &aText) { Tell(aText); });
@@ -715,11 +718,15 @@ void TMainForm::ShowTicketDisplay(const TTicketDisplay &aDisplay)
         FReloadHeldBack.clear();
     palette.setColor(QPalette::WindowText, aDisplay.Failed ? FailedScanColour : FWarningColour);
     FUi->lblWarning->setPalette(palette);
-    // A reason is longer than a status: it wraps, in a font small enough for the line's room.
-    FUi->lblWarning->setWordWrap(aDisplay.Failed);
+    // A reason, or the news of several sales, is longer than a status: it wraps, in a font small
+    // enough for the line's room, from the top, so that its start (the tickets it names) shows.
     QFont font = FWarningFont;
     font.setBold(aDisplay.Failed);
-    if (aDisplay.Failed)
+    const bool wraps =
+        aDisplay.Failed || QFontMetrics(font).horizontalAdvance(aDisplay.Warning) > FWarningRoom.width();
+    FUi->lblWarning->setWordWrap(wraps);
+    FUi->lblWarning->setAlignment(wraps ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
+    if (wraps)
         font = FontToFit(font, aDisplay.Warning, FWarningRoom, SmallestReasonSize);
     if (FUi->ScaledLayout1->DesignFont(FUi->lblWarning) != font)
         FUi->ScaledLayout1->SetDesignFont(FUi->lblWarning, font);
@@ -743,8 +750,12 @@ void TMainForm::mnuResetConnectionClick()
     // The sales waiting in the station belong to this club: they go before the connection, or
     // are let go on the volunteer's word, and never wait for another club's.
     QString told;
-    if (!PendingSalesGone(u"Effacer la connexion quand même ?"_s, told))
+    bool good = true;
+    if (!PendingSalesGone(u"Effacer la connexion quand même ?"_s, told, good))
         throw Exception(told + u" La connexion n'est pas effacée."_s);
+    // What became of each (stored, sold at another door, let go) is told before the settings go.
+    if (!told.isEmpty())
+        Prompts().ShowMessage(told);
     uMainServices::ResetConnection({TWaitingSales::FileName});
 }
 

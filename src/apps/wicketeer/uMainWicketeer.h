@@ -111,12 +111,14 @@ private:
     // The sale at the door.
     void cmdSaleTicketClick();
     // Sends the sales that wait in the tickets' log (their send failed) and returns, as
-    // sentences, what became of them; raises, saying so, when some still wait.
-    QString SendPendingSales();
+    // sentences, what became of them; raises, saying so, when some still wait, with how to
+    // finish them when bHowToFinish.
+    QString SendPendingSales(bool bHowToFinish = true);
     // The sales waiting in the station go before the window or the connection, which would
     // lose them: sent, or, when they cannot be, let go if the volunteer answers aGoOn with Yes.
-    // Whether to go on; aTold gets what became of them, or why they still wait.
-    bool PendingSalesGone(const QString &aGoOn, QString &aTold);
+    // Whether to go on; aTold gets what became of them (bGood: every one stored), or why they
+    // still wait.
+    bool PendingSalesGone(const QString &aGoOn, QString &aTold, bool &bGood);
     // The sales that an earlier run of the program left waiting, sent again at the start, as
     // SendPendingSales.
     QString SendRestoredSales();

@@ -13,6 +13,7 @@
 #include "platform/Exception.h"
 #include "platform/memtable/TMemTable.h"
 #include "platform/rest/EAnswerLost.h"
+#include "platform/rest/EServerError.h"
 #include "platform/ui/Prompts.h"
 
 #include <QDateTime>
@@ -152,7 +153,7 @@ void TCohortdesk::TempMemTable(const QString &aOperation, const QVariantList &aA
     Client().GetFDDataset(aMemTable, TClubLoads::ServerTable(def), SqlOf(def, aArgs), StreamFormat);
 }
 
-void TCohortdesk::ApplyUpdate(TClubTable aTable)
+void TCohortdesk::ApplyUpdate(TClubTable aTable, const TChangeName &aName)
 {
     TMemTable &table = Table(aTable);
     if (table.State() == TDataSetState::Edit || table.State() == TDataSetState::Insert)
@@ -163,6 +164,7 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable)
             u"Les dernières modifications de la table %1 n'ont pas été confirmées par le serveur, "
             u"qui les a peut-être enregistrées : rechargez la table avant d'envoyer."_s.arg(serverTable));
     const QString applyName = TClubTables::Def(aTable).ApplyName;
+    QStringList refused;
     try {
         Client().ApplyFDMTDelta(applyName, table);
     } catch (const EAnswerLost &lost) {
@@ -182,10 +184,82 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable)
         } catch (const EAnswerLost &again) {
             throw ModifiedRowsLost(serverTable, again);
         }
+    } catch (const EServerError &error) {
+        if (!aName || !error.Final())
+            throw;
+        // The server takes a change set whole or not at all: the changes it does not refuse
+        // are found by sending each alone, and stored; the refused ones leave the log.
+        try {
+            SendEachAlone(table, applyName, error, [&](TMemTable &aChange, const EServerError *aRefusal) {
+                if (aRefusal)
+                    refused.append(aName(aChange) + u" n'est pas enregistré, "_s +
+                                   RefusedBy(*aRefusal, false));
+                return false;
+            });
+        } catch (const EAnswerLost &lost) {
+            throw ModifiedRowsLost(serverTable, lost);
+        }
+        if (!refused.isEmpty())
+            throw Exception(RefusedChangesTold(refused));
+        return;
     }
     // The server holds these changes now: a later apply sends only what changes next.
     // When the send fails the log stays for the next try.
     table.CommitUpdates();
+}
+
+void TCohortdesk::SendEachAlone(TMemTable &aTable, const QString &aApplyName,
+                                const EServerError &aWholeRefusal,
+                                const std::function<bool(TMemTable &, const EServerError *)> &aEnd)
+{
+    // Each change sent leaves the log, stored or refused: the next one is always the first.
+    const bool alone = aTable.ChangeCount() == 1;
+    while (aTable.ChangeCount() > 0) {
+        const std::unique_ptr<TMemTable> change = aTable.DeltaOfChange(0);
+        std::optional<EServerError> refusal;
+        // A send of one change was refused for that change: it is not sent again.
+        if (alone) {
+            refusal = aWholeRefusal;
+        } else {
+            try {
+                Client().ApplyFDMTDelta(aApplyName, *change);
+            } catch (const EServerError &error) {
+                if (!error.Final())
+                    throw;
+                refusal = error;
+            }
+        }
+        change->First();
+        const int before = aTable.ChangeCount();
+        if (aEnd(*change, refusal ? &*refusal : nullptr) && aTable.ChangeCount() < before)
+            continue;
+        if (refusal)
+            aTable.RevertChange(0);
+        else
+            aTable.CommitChange(0);
+    }
+}
+
+QString TCohortdesk::RefusedChangesTold(const QStringList &aRefused)
+{
+    QString told = aRefused.join(u" ; "_s);
+    if (!told.isEmpty())
+        told[0] = told.at(0).toUpper();
+    return told + u"."_s;
+}
+
+QString TCohortdesk::RefusedBy(const EServerError &aRefusal, bool bFeminine)
+{
+    return RefusedBy(aRefusal.ByGateway(), aRefusal.Reason(), bFeminine);
+}
+
+QString TCohortdesk::RefusedBy(bool bByGateway, const QString &aReason, bool bFeminine, bool bPlural)
+{
+    const QString verb = (bPlural ? u"les a refusé"_s : u"l'a refusé"_s) + (bFeminine ? u"e"_s : QString()) +
+                         (bPlural ? u"s"_s : QString());
+    if (bByGateway)
+        return u"la passerelle devant le serveur %1 (%2)"_s.arg(verb, aReason);
+    return u"le serveur %1 : %2"_s.arg(verb, aReason);
 }
 
 EAnswerLost TCohortdesk::ModifiedRowsLost(const QString &aServerTable, const EAnswerLost &aLost)
@@ -260,7 +334,7 @@ void TCohortdesk::ReloadAfterLostAnswer(TClubTable aTable)
 }
 
 TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, const QStringList &aKeyFields,
-                                                           const QString &aLookup)
+                                                           const QString &aLookup, const TChangeName &aName)
 {
     TMemTable &table = Table(aTable);
     const auto keyOf = [&](const TMemTable &aRows) {
@@ -332,6 +406,12 @@ TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, co
             // them later: they stay to send, and the next send looks for them first.
             if (!FoundStored(aLookup, result))
                 throw;
+        } catch (const EServerError &error) {
+            FUnconfirmedInserts.insert(int(aTable), inserted);
+            if (!aName || !error.Final())
+                throw;
+            SendRefusedAlone(aTable, aName, keyOf, result, error);
+            return result;
         } catch (...) {
             FUnconfirmedInserts.insert(int(aTable), inserted);
             throw;
@@ -341,6 +421,54 @@ TCohortdesk::TInsertsSent TCohortdesk::SendCheckingInserts(TClubTable aTable, co
     table.CommitUpdates();
     FUnconfirmedInserts.remove(int(aTable));
     return result;
+}
+
+void TCohortdesk::SendRefusedAlone(TClubTable aTable, const TChangeName &aName,
+                                   const std::function<QVariantList(const TMemTable &)> &aKeyOf,
+                                   const TInsertsSent &aResult, const EServerError &aRefusal)
+{
+    TMemTable &table = Table(aTable);
+    // The rows found stored already are the server's: they leave the log, not sent again.
+    for (int change = 0; change < table.ChangeCount();) {
+        const std::unique_ptr<TMemTable> alone = table.DeltaOfChange(change);
+        alone->First();
+        const bool stored = alone->UpdateStatus() == TUpdateStatus::Inserted &&
+                            std::any_of(aResult.Stored.cbegin(), aResult.Stored.cend(),
+                                        [&](const auto &aStored) { return aStored.first == aKeyOf(*alone); });
+        if (stored)
+            table.CommitChange(change);
+        else
+            ++change;
+    }
+    QStringList refused;
+    try {
+        SendEachAlone(table, TClubTables::Def(aTable).ApplyName, aRefusal,
+                      [&](TMemTable &aChange, const EServerError *aChangeRefusal) {
+                          if (aChangeRefusal)
+                              refused.append(aName(aChange) + u" n'est pas enregistré, "_s +
+                                             RefusedBy(*aChangeRefusal, false));
+                          return false;
+                      });
+    } catch (const Exception &error) {
+        // The new rows left in the log may have been stored by a send whose answer was lost:
+        // the next send looks them up first.
+        QList<QVariantList> left;
+        const std::unique_ptr<TMemTable> changes = table.Delta();
+        for (changes->First(); !changes->Eof(); changes->Next()) {
+            if (changes->UpdateStatus() == TUpdateStatus::Inserted)
+                left.append(aKeyOf(*changes));
+        }
+        FUnconfirmedInserts.insert(int(aTable), left);
+        if (refused.isEmpty())
+            throw;
+        const QString told = RefusedChangesTold(refused) + u" "_s + error.Message();
+        if (const auto *lost = dynamic_cast<const EAnswerLost *>(&error))
+            throw EAnswerLost(told, *lost);
+        throw Exception(told);
+    }
+    FUnconfirmedInserts.remove(int(aTable));
+    if (!refused.isEmpty())
+        throw Exception(RefusedChangesTold(refused));
 }
 
 bool TCohortdesk::FoundStored(const QString &aLookup, TInsertsSent &aResult)
@@ -679,11 +807,6 @@ void TCohortdesk::GetDrawLotsPrizes(const QString &aFundRaising, bool bIfSaveMem
     Get(u"GetDrawLotsPrizes"_s, {aFundRaising}, bIfSaveMemTable);
 }
 
-void TCohortdesk::ApplyUpdateDrawLotsPrizes()
-{
-    ApplyUpdate(TClubTable::DrawLotsPrizes);
-}
-
 void TCohortdesk::CancelUpdateDrawLotsPrizes()
 {
     CancelUpdate(TClubTable::DrawLotsPrizes);
@@ -888,9 +1011,22 @@ void TCohortdesk::GetTurnvista(const QString &aFRName, bool bIfSaveMemTable)
 
 void TCohortdesk::ApplyUpdateTurnvista()
 {
-    SendCheckingInserts(TClubTable::Turnvista,
-                        {u"FundRaisingName"_s, u"TimeFrame"_s, u"TotalAtTime"_s, u"IncrementAtTime"_s},
-                        u"GetTurnvistaSample"_s);
+    SendCheckingInserts(
+        TClubTable::Turnvista, {u"FundRaisingName"_s, u"TimeFrame"_s, u"TotalAtTime"_s, u"IncrementAtTime"_s},
+        u"GetTurnvistaSample"_s, [](TMemTable &aChange) {
+            return u"l'échantillon de %1"_s.arg(aChange.FieldByName(u"TimeFrame"_s)->AsString());
+        });
+}
+
+void TCohortdesk::ApplyUpdateDrawLotsPrizes()
+{
+    ApplyUpdate(TClubTable::DrawLotsPrizes, [](TMemTable &aChange) {
+        const int prize = aChange.FieldByName(u"PrizeNo"_s)->AsInteger();
+        const TField *winner = aChange.FieldByName(u"WinnerBilletID"_s);
+        if (winner->IsNull())
+            return u"l'effacement du gagnant du prix n° %1"_s.arg(prize);
+        return u"le gagnant du prix n° %1 (billet #%2)"_s.arg(prize).arg(winner->AsInteger());
+    });
 }
 
 void TCohortdesk::GetInvalidEntry(const QString &aFRName, bool bIfSaveMemTable)

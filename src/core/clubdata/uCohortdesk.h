@@ -16,6 +16,7 @@
 #include <vector>
 
 class EAnswerLost;
+class EServerError;
 class Exception;
 class QDate;
 class QDateTime;
@@ -194,6 +195,8 @@ public:
     // The same sales as the volunteer reads them: "#25", or "#25 de « Gala 2025 »" for another
     // fund raising than the current one.
     QStringList PendingSaleNames();
+    // Ticket names as a list: "#25", "#25 et #26", "#25, #26 et #27", "#25, #26, #27 et 4 autres".
+    static QString Names(const QStringList &aNames);
     // What the last send of the tickets made of the sales it settled other than aExceptBilletNo's
     // (stored, sold elsewhere, refused), as clauses joined by " ; ", without a capital or a stop;
     // with bAlso, a stored one is said stored "aussi". Empty when there is nothing to tell.
@@ -212,8 +215,10 @@ public:
         QString SetAside;
     };
     TRestoredSales RestoreWaitingSales();
-    // The sales waiting in the log leave it and the data folder, on the volunteer's word.
-    void LetPendingSalesGo();
+    // The sales waiting in the log leave it and the data folder, on the volunteer's word; what
+    // the volunteer is told of them, as what is known: not stored when none of a sale's sends
+    // can have reached the server, perhaps stored (a reload will show it) otherwise.
+    QString LetPendingSalesGo();
     // Why the sales that wait could not be written to the data folder; empty when they are.
     const QString &WaitingSalesNotKept() const { return FWaitingSalesNotKept; }
     void ResetAllEntry();
@@ -449,7 +454,27 @@ private:
     // The five table patterns.
     void Get(const QString &aOperation, const QVariantList &aArgs, bool bIfSaveMemTable);
     void TempMemTable(const QString &aOperation, const QVariantList &aArgs, TMemTable &aMemTable);
-    void ApplyUpdate(TClubTable aTable);
+    // Names one change of a table for the user ("le gagnant du prix n° 3"), from its change set
+    // alone, whose row is current.
+    using TChangeName = std::function<QString(TMemTable &aChange)>;
+    // Sends aTable's change log. With aName, a send refused for good is taken only for the
+    // changes it refuses: each change goes alone, once; those refused for good leave the log
+    // (undone) and are told, naming each with aName, once the others are stored.
+    void ApplyUpdate(TClubTable aTable, const TChangeName &aName = {});
+    // After a send of aTable's log refused for good (aWholeRefusal): each change goes alone,
+    // once, in order; a log of one change is not sent again, the refusal being its own. aEnd
+    // hears how each ended (aRefusal null: stored) and may take its row out of the log itself
+    // (it returns true); otherwise a stored change is accepted and a refused one undone. A
+    // failure that may heal ends the walk and is raised, the changes not sent yet staying; the
+    // change in flight is then the log's first.
+    void SendEachAlone(TMemTable &aTable, const QString &aApplyName, const EServerError &aWholeRefusal,
+                       const std::function<bool(TMemTable &aChange, const EServerError *aRefusal)> &aEnd);
+    // What the user is told of changes refused for good: aRefused, a clause each, as a sentence.
+    static QString RefusedChangesTold(const QStringList &aRefused);
+    // Who refused a change and why, as a clause: "le serveur l'a refusé : …", or its gateway;
+    // agreeing with a feminine subject (a sale) when bFeminine, with several when bPlural.
+    static QString RefusedBy(const EServerError &aRefusal, bool bFeminine);
+    static QString RefusedBy(bool bByGateway, const QString &aReason, bool bFeminine, bool bPlural = false);
     // The inserted rows of aTable's change log, by the values of their key fields, after a
     // send: those the server held already (with its row) and those sent.
     struct TInsertsSent
@@ -464,8 +489,14 @@ private:
     // broke with no answer is followed at once by one such send; after a time-out, or a
     // second broken connection, the log stays and EAnswerLost is raised, unless the server
     // holds every row already.
-    TInsertsSent SendCheckingInserts(TClubTable aTable, const QStringList &aKeyFields,
-                                     const QString &aLookup);
+    // With aName, a send refused for good is taken only for the rows it refuses (see ApplyUpdate).
+    TInsertsSent SendCheckingInserts(TClubTable aTable, const QStringList &aKeyFields, const QString &aLookup,
+                                     const TChangeName &aName = {});
+    // After a send of aTable's log refused for good: the rows aResult found stored leave the log,
+    // and each other change goes alone (SendEachAlone); those refused are told, with aName.
+    void SendRefusedAlone(TClubTable aTable, const TChangeName &aName,
+                          const std::function<QVariantList(const TMemTable &)> &aKeyOf,
+                          const TInsertsSent &aResult, const EServerError &aRefusal);
     // After a send whose answer was lost: whether the server holds every row of aResult.Sent,
     // which then move to aResult.Stored. A look-up that fails tells nothing.
     bool FoundStored(const QString &aLookup, TInsertsSent &aResult);
@@ -581,11 +612,15 @@ private:
     bool SettleWaitingSales(const std::optional<EAnswerLost> &aBroken, bool bQuiet = false);
     // Those of aSales that still wait.
     QList<TSoldTicket> SalesLeftIn(const QList<TSoldTicket> &aSales);
-    // aSales' send failed: they wait, and are kept in the data folder.
-    void KeepWaiting(const QList<TSoldTicket> &aSales);
+    // aSales' send failed: they wait, and are kept in the data folder; with bMayBeStored its
+    // answer was lost, and the server may hold them.
+    void KeepWaiting(const QList<TSoldTicket> &aSales, bool bMayBeStored = false);
     void SaveWaitingSales();
-    // The server refused aSales' send for good: they leave the log and are told not made.
-    void RefuseSales(const QList<TSoldTicket> &aSales, const Exception &aReason);
+    // The tickets' send was refused for good (aRefusal): each change goes alone (SendEachAlone).
+    // A sale stored is told stored, one sold already is looked up, one refused leaves the log
+    // and is told not made; an erase refused is undone and told.
+    void SendTicketsAlone(const QString &aApplyName, const EServerError &aRefusal);
+
     // The sale's row of the log gives way to the row the server holds, which is not logged.
     void PutServerRow(const TSoldTicket &aSale, const TMemTable &aServerRow);
     // After a send: aServerRow, or the row read from the server when it is nullptr.
@@ -617,13 +652,15 @@ private:
     {
         Stored,
         SoldElsewhere, // Why: where the server says it was sold ("à la porte #2")
-        Refused        // Why: the server's reason
+        Refused,       // Why: the reason of the server or of its gateway (ByGateway)
+        EraseRefused   // an entry erased, refused for good; Why as for Refused
     };
     struct TSaleOutcome
     {
         TSoldTicket Sale;
         TSaleEnd End = TSaleEnd::Stored;
         QString Why;
+        bool ByGateway = false;
     };
     // "#25", with the fund raising when it is not the current one.
     static QString SaleName(const TSoldTicket &aSale);

@@ -110,7 +110,8 @@ void TCohortdesk::ApplyUpdateBillets()
     const QString applyName = TClubTables::Def(TClubTable::Billets).ApplyName;
     // The server applies a change set whole or not at all. A send whose connection broke with
     // no answer goes once more for what the server does not hold; one refused because a ticket
-    // of it is sold already goes again once each sale of it was looked up.
+    // of it is sold already goes again once each sale of it was looked up; one refused for good
+    // is taken only for the changes it refuses.
     std::optional<EAnswerLost> broken;
     QList<TSoldTicket> sent;
     for (int attempt = 1;; ++attempt) {
@@ -128,14 +129,16 @@ void TCohortdesk::ApplyUpdateBillets()
         try {
             Client().ApplyFDMTDelta(applyName, tickets);
         } catch (const EAnswerLost &lost) {
-            KeepWaiting(sent);
+            KeepWaiting(sent, /*bMayBeStored=*/true);
             if (!lost.MayStillLand() && attempt == 1) {
                 broken = lost;
                 continue;
             }
             // When the server holds every sale of the send as this station's, the send went
             // through. After a time-out it may still store them later: they wait, and the next
-            // send looks for them first.
+            // send looks for them first. The server may be hung: the volunteer, who has waited
+            // a whole time-out already, does not wait a second one for the look-up.
+            const TZIDovaro::TShortWait shortWait(Client());
             const bool looked = !sent.isEmpty() && SettleWaitingSales(std::nullopt, /*bQuiet=*/true);
             if (!looked || !std::all_of(sent.cbegin(), sent.cend(), [this](const TSoldTicket &aSale) {
                     return std::any_of(FSaleOutcomes.cbegin(), FSaleOutcomes.cend(),
@@ -153,8 +156,8 @@ void TCohortdesk::ApplyUpdateBillets()
                 continue;
             }
             if (error.Final()) {
-                RefuseSales(sent, error);
-                throw;
+                SendTicketsAlone(applyName, error);
+                return;
             }
             KeepWaiting(sent);
             throw;
@@ -170,6 +173,63 @@ void TCohortdesk::ApplyUpdateBillets()
         FSaleOutcomes.append({sale, TSaleEnd::Stored, QString()});
         ReadBackTicket(sale, nullptr);
     }
+    SaveWaitingSales();
+}
+
+void TCohortdesk::SendTicketsAlone(const QString &aApplyName, const EServerError &aRefusal)
+{
+    TMemTable &tickets = *FDMemTableBillets;
+    QList<TSoldTicket> stored;
+    const auto readBack = [&] {
+        for (const TSoldTicket &sale : std::as_const(stored))
+            ReadBackTicket(sale, nullptr);
+    };
+    try {
+        SendEachAlone(
+            tickets, aApplyName, aRefusal, [&](TMemTable &aChange, const EServerError *aChangeRefusal) {
+                const TSoldTicket ticket = SaleOf(aChange);
+                if (aChange.UpdateStatus() != TUpdateStatus::Inserted) {
+                    // A changed row of the door: an entry erased.
+                    if (aChangeRefusal)
+                        FSaleOutcomes.append({ticket, TSaleEnd::EraseRefused, aChangeRefusal->Reason(),
+                                              aChangeRefusal->ByGateway()});
+                    return false;
+                }
+                if (!aChangeRefusal) {
+                    FWaitingSales->Forget(ticket.FundRaisingName, ticket.BilletNo);
+                    FSaleOutcomes.append({ticket, TSaleEnd::Stored, QString()});
+                    stored.append(ticket);
+                    return false;
+                }
+                // Sold already: by another door, or by this station's own earlier try stored late.
+                if (TicketSold(*aChangeRefusal)) {
+                    if (const std::unique_ptr<TMemTable> row = SoldTicketOnServer(ticket)) {
+                        const bool own = FWaitingSales->IsOwn(*row, uINIOperation::DoorID);
+                        FWaitingSales->Forget(ticket.FundRaisingName, ticket.BilletNo);
+                        PutServerRow(ticket, *row);
+                        FSaleOutcomes.append(
+                            own ? TSaleOutcome{ticket, TSaleEnd::Stored, QString()}
+                                : TSaleOutcome{ticket, TSaleEnd::SoldElsewhere, WhereSold(*row)});
+                        return true;
+                    }
+                }
+                FWaitingSales->Forget(ticket.FundRaisingName, ticket.BilletNo);
+                FSaleOutcomes.append(
+                    {ticket, TSaleEnd::Refused, aChangeRefusal->Reason(), aChangeRefusal->ByGateway()});
+                return false;
+            });
+    } catch (const Exception &error) {
+        // The change in flight is the log's first: a sale whose answer was lost may be stored.
+        // The others were never taken: they wait, as the sales of a failed send do.
+        const QList<TSoldTicket> left = PendingSaleList();
+        if (dynamic_cast<const EAnswerLost *>(&error) != nullptr && !left.isEmpty() &&
+            tickets.DeltaOfChange(0)->ChangeLog().front().Status == TUpdateStatus::Inserted)
+            KeepWaiting({left.first()}, /*bMayBeStored=*/true);
+        KeepWaiting(left);
+        readBack();
+        throw;
+    }
+    readBack();
     SaveWaitingSales();
 }
 
@@ -221,10 +281,13 @@ QList<TCohortdesk::TSoldTicket> TCohortdesk::SalesLeftIn(const QList<TSoldTicket
     return left;
 }
 
-void TCohortdesk::KeepWaiting(const QList<TSoldTicket> &aSales)
+void TCohortdesk::KeepWaiting(const QList<TSoldTicket> &aSales, bool bMayBeStored)
 {
-    for (const TSoldTicket &sale : aSales)
+    for (const TSoldTicket &sale : aSales) {
         FWaitingSales->SetWaiting(sale.FundRaisingName, sale.BilletNo);
+        if (bMayBeStored)
+            FWaitingSales->SetMayBeStored(sale.FundRaisingName, sale.BilletNo);
+    }
     SaveWaitingSales();
 }
 
@@ -240,26 +303,20 @@ void TCohortdesk::SaveWaitingSales()
     }
 }
 
-void TCohortdesk::RefuseSales(const QList<TSoldTicket> &aSales, const Exception &aReason)
-{
-    const TAllRows all(*FDMemTableBillets);
-    for (const TSoldTicket &sale : aSales) {
-        FWaitingSales->Forget(sale.FundRaisingName, sale.BilletNo);
-        if (LocateSaleRow(sale))
-            FDMemTableBillets->Delete();
-        QString why = aReason.Message();
-        if (why.endsWith(u'.'))
-            why.chop(1);
-        FSaleOutcomes.append({sale, TSaleEnd::Refused, why});
-    }
-    SaveWaitingSales();
-}
-
 bool TCohortdesk::LocateSaleRow(const TSoldTicket &aSale)
 {
     TMemTable &tickets = *FDMemTableBillets;
+    const auto isTheSale = [&] {
+        return tickets.UpdateStatus() == TUpdateStatus::Inserted && SaleOf(tickets) == aSale;
+    };
+    // By the ticket number's index; the rows are walked only when another row carries that
+    // number too (the server's, or another fund raising's).
+    if (!tickets.Locate(u"BilletNo"_s, aSale.BilletNo))
+        return false;
+    if (isTheSale())
+        return true;
     for (tickets.First(); !tickets.Eof(); tickets.Next()) {
-        if (tickets.UpdateStatus() == TUpdateStatus::Inserted && SaleOf(tickets) == aSale)
+        if (isTheSale())
             return true;
     }
     return false;
@@ -273,10 +330,9 @@ void TCohortdesk::PutServerRow(const TSoldTicket &aSale, const TMemTable &aServe
     // row the server holds, not as a change of this station.
     if (LocateSaleRow(aSale))
         tickets.Delete();
-    for (tickets.First(); !tickets.Eof(); tickets.Next()) {
-        if (SaleOf(tickets) == aSale && !tickets.FieldByName(u"BilletID"_s)->IsNull())
-            return;
-    }
+    if (tickets.Locate(u"BilletNo"_s, aSale.BilletNo) && SaleOf(tickets) == aSale &&
+        !tickets.FieldByName(u"BilletID"_s)->IsNull())
+        return;
     tickets.SetCachedUpdates(false);
     const auto logAgain = qScopeGuard([&] { tickets.SetCachedUpdates(true); });
     tickets.Append();
@@ -285,30 +341,87 @@ void TCohortdesk::PutServerRow(const TSoldTicket &aSale, const TMemTable &aServe
 
 QString TCohortdesk::SalesNews(int aExceptBilletNo, bool bAlso) const
 {
-    QStringList clauses;
     const TSoldTicket except{uINIOperation::CurrentFundRaising, aExceptBilletNo};
+    // Told by kind, each kind naming its tickets once: a start that sends fifty waiting sales
+    // tells them in a line.
+    QStringList stored;
+    QList<QPair<QString, QStringList>> soldElsewhere; // where, the tickets
+    QList<QPair<QString, QStringList>> refused;       // who and why, the tickets
+    QList<QPair<QString, QStringList>> erases;
+    const auto add = [](QList<QPair<QString, QStringList>> &aGroups, const QString &aKey,
+                        const QString &aName) {
+        for (auto &group : aGroups) {
+            if (group.first == aKey) {
+                group.second.append(aName);
+                return;
+            }
+        }
+        aGroups.append({aKey, {aName}});
+    };
     for (const TSaleOutcome &outcome : FSaleOutcomes) {
         if (outcome.Sale == except)
             continue;
-        const QString number = SaleName(outcome.Sale);
+        const QString name = SaleName(outcome.Sale);
+        const QString refusal = (outcome.ByGateway ? u"g"_s : u"s"_s) + outcome.Why;
         switch (outcome.End) {
         case TSaleEnd::Stored:
-            clauses.append((bAlso ? u"la vente en attente du billet %1 est aussi enregistrée"_s
-                                  : u"la vente en attente du billet %1 est enregistrée"_s)
-                               .arg(number));
+            stored.append(name);
             break;
         case TSaleEnd::SoldElsewhere:
-            clauses.append(u"le billet %1 a déjà été vendu %2 : sa vente en attente dans cette station "
-                           u"n'est pas faite"_s.arg(number, outcome.Why));
+            add(soldElsewhere, outcome.Why, name);
             break;
         case TSaleEnd::Refused:
-            clauses.append(
-                u"la vente en attente du billet %1 n'est pas faite, le serveur l'a refusée (%2)"_s.arg(
-                    number, outcome.Why));
+            add(refused, refusal, name);
+            break;
+        case TSaleEnd::EraseRefused:
+            add(erases, refusal, name);
             break;
         }
     }
+    QStringList clauses;
+    if (stored.size() == 1)
+        clauses.append((bAlso ? u"la vente en attente du billet %1 est aussi enregistrée"_s
+                              : u"la vente en attente du billet %1 est enregistrée"_s)
+                           .arg(stored.first()));
+    else if (stored.size() > 1)
+        clauses.append((bAlso ? u"les %1 ventes en attente des billets %2 sont aussi enregistrées"_s
+                              : u"les %1 ventes en attente des billets %2 sont enregistrées"_s)
+                           .arg(stored.size())
+                           .arg(Names(stored)));
+    for (const auto &[where, names] : std::as_const(soldElsewhere))
+        clauses.append(
+            names.size() == 1
+                ? u"le billet %1 a déjà été vendu %2 : sa vente en attente dans cette station n'est "
+                  u"pas faite"_s.arg(names.first(), where)
+                : u"les billets %1 ont déjà été vendus %2 : leurs ventes en attente dans cette "
+                  u"station ne sont pas faites"_s.arg(Names(names), where));
+    for (const auto &[refusal, names] : std::as_const(refused)) {
+        const bool one = names.size() == 1;
+        const QString by = RefusedBy(refusal.at(0) == u'g', refusal.mid(1), true, !one);
+        clauses.append(
+            one ? u"la vente en attente du billet %1 n'est pas faite, %2"_s.arg(names.first(), by)
+                : u"les ventes en attente des billets %1 ne sont pas faites, %2"_s.arg(Names(names), by));
+    }
+    for (const auto &[refusal, names] : std::as_const(erases)) {
+        const bool one = names.size() == 1;
+        const QString by = RefusedBy(refusal.at(0) == u'g', refusal.mid(1), false, !one);
+        clauses.append(
+            one ? u"l'effacement de l'entrée du billet %1 n'est pas fait, %2"_s.arg(names.first(), by)
+                : u"les effacements des entrées des billets %1 ne sont pas faits, %2"_s.arg(Names(names),
+                                                                                            by));
+    }
     return clauses.join(u" ; "_s);
+}
+
+QString TCohortdesk::Names(const QStringList &aNames)
+{
+    // The first three, then how many more.
+    constexpr qsizetype Shown = 3;
+    if (aNames.size() == 1)
+        return aNames.first();
+    if (aNames.size() <= Shown)
+        return aNames.mid(0, aNames.size() - 1).join(u", "_s) + u" et "_s + aNames.last();
+    return aNames.mid(0, Shown).join(u", "_s) + u" et %1 autres"_s.arg(aNames.size() - Shown);
 }
 
 QString TCohortdesk::SalesNewsTold() const
@@ -335,24 +448,43 @@ TCohortdesk::TRestoredSales TCohortdesk::RestoreWaitingSales()
     return restored;
 }
 
-void TCohortdesk::LetPendingSalesGo()
+QString TCohortdesk::LetPendingSalesGo()
 {
     TMemTable &tickets = *FDMemTableBillets;
+    // Told as what is known: a sale none of whose sends can have reached the server is not
+    // stored; one whose answer was lost may be, and a reload will show it.
+    QStringList notStored;
+    QStringList mayBeStored;
     if (tickets.Active()) {
-        const std::unique_ptr<TMemTable> changes = tickets.Delta();
-        QList<TSoldTicket> sales;
-        for (changes->First(); !changes->Eof(); changes->Next()) {
-            if (changes->UpdateStatus() == TUpdateStatus::Inserted)
-                sales.append(SaleOf(*changes));
-        }
+        const QList<TSoldTicket> sales = PendingSaleList();
         const TAllRows all(tickets);
-        for (const TSoldTicket &sale : std::as_const(sales)) {
+        for (const TSoldTicket &sale : sales) {
+            (FWaitingSales->MayBeStored(sale.FundRaisingName, sale.BilletNo) ? mayBeStored : notStored)
+                .append(SaleName(sale));
             FWaitingSales->Forget(sale.FundRaisingName, sale.BilletNo);
             if (LocateSaleRow(sale))
                 tickets.Delete();
         }
     }
     SaveWaitingSales();
+    QStringList told;
+    if (notStored.size() == 1)
+        told.append(u"La vente en attente du billet %1 est abandonnée : elle n'est pas enregistrée."_s.arg(
+            notStored.first()));
+    else if (notStored.size() > 1)
+        told.append(
+            u"Les ventes en attente des billets %1 sont abandonnées : elles ne sont pas enregistrées."_s.arg(
+                Names(notStored)));
+    if (mayBeStored.size() == 1)
+        told.append(u"La vente en attente du billet %1 est abandonnée par cette station, mais le serveur l'a "
+                    u"peut-être reçue : un rechargement la montrera s'il l'a enregistrée."_s.arg(
+                        mayBeStored.first()));
+    else if (mayBeStored.size() > 1)
+        told.append(
+            u"Les ventes en attente des billets %1 sont abandonnées par cette station, mais le serveur les "
+            u"a peut-être reçues : un rechargement montrera celles qu'il a enregistrées."_s.arg(
+                Names(mayBeStored)));
+    return told.join(u" "_s);
 }
 
 std::unique_ptr<TMemTable> TCohortdesk::SoldTicketOnServer(const TSoldTicket &aTicket)
@@ -365,8 +497,8 @@ std::unique_ptr<TMemTable> TCohortdesk::SoldTicketOnServer(const TSoldTicket &aT
     return answer;
 }
 
-// Only right after a send, when the change log is empty: the server's values are written
-// as the row's stored values, not as changes of this station.
+// Right after a send: the server's values are written as the row's stored values, not as
+// changes of this station.
 void TCohortdesk::KeepServerRow(const TSoldTicket &aTicket, const TMemTable &aServerRow)
 {
     TMemTable &tickets = *FDMemTableBillets;
@@ -388,9 +520,12 @@ void TCohortdesk::KeepServerRow(const TSoldTicket &aTicket, const TMemTable &aSe
     });
     if (!found)
         return;
+    // The row is the server's already: its values are written as stored, whatever else waits
+    // in the log.
+    tickets.SetCachedUpdates(false);
+    const auto logAgain = qScopeGuard([&] { tickets.SetCachedUpdates(true); });
     tickets.Edit();
     TakeServerValues(tickets, aServerRow);
-    tickets.CommitUpdates();
 }
 
 void TCohortdesk::ReadBackTicket(const TSoldTicket &aTicket, const TMemTable *aServerRow)
@@ -420,10 +555,20 @@ int TCohortdesk::EraseEntry(int aBilletNo, bool aEconoBandwidth)
             KeepServerRow(sale, *row);
     }
     if (FDMemTableBillets->Locate(u"BilletNo"_s, aBilletNo)) {
+        const TSoldTicket erased = SaleOf(*FDMemTableBillets);
         FDMemTableBillets->Edit();
         FDMemTableBillets->FieldByName(u"DoorId"_s)->Clear();
         FDMemTableBillets->FieldByName(u"DoorTime"_s)->Clear();
         ApplyUpdateBillets();
+        // Refused for good, the erase is undone: the ticket shows its entry again.
+        for (const TSaleOutcome &outcome : std::as_const(FSaleOutcomes)) {
+            if (outcome.Sale != erased || outcome.End != TSaleEnd::EraseRefused)
+                continue;
+            const QString news = SalesNews(aBilletNo);
+            throw Exception(u"Effacement de l'entrée du billet %1 non fait, "_s.arg(Number(aBilletNo)) +
+                            RefusedBy(outcome.ByGateway, outcome.Why, false) + u"."_s +
+                            (news.isEmpty() ? QString() : u" "_s + Sentence(news)));
+        }
     }
     return aEconoBandwidth ? 0 : CountEnteredTickets();
 }
@@ -516,8 +661,8 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
                         u"montre la vente que le serveur a enregistrée."_s.arg(number, made->Why) +
                         others());
     else if (made != nullptr && made->End == TSaleEnd::Refused)
-        throw Exception(u"Vente du billet %1 non faite, le serveur l'a refusée : "_s.arg(number) + made->Why +
-                        u"."_s + others());
+        throw Exception(u"Vente du billet %1 non faite, "_s.arg(number) +
+                        RefusedBy(made->ByGateway, made->Why, true) + u"."_s + others());
     return CountEnteredTickets();
 }
 

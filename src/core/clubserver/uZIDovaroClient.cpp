@@ -245,6 +245,21 @@ void TZIDovaro::GetTextDataset(QStringList &TextBase, const QString &TableName, 
         TextBase = TextLines(Stream);
 }
 
+TZIDovaro::TShortWait::TShortWait(TZIDovaro &aClient)
+{
+    for (TRestClient *client :
+         {aClient.XClientAuth.get(), aClient.XClientApi.get(), aClient.XClientApimt.get()}) {
+        FSettings.append({client, client->TimeoutSetting()});
+        client->SetTimeoutMs(std::min(client->TimeoutMs(), KShortWaitMs));
+    }
+}
+
+TZIDovaro::TShortWait::~TShortWait()
+{
+    for (const auto &[client, setting] : std::as_const(FSettings))
+        client->SetTimeoutMs(setting);
+}
+
 void TZIDovaro::ApplyFDMTDelta(const QString &aTableName, const TMemTable &aMemTable)
 {
     const QByteArray ChangeSet = aMemTable.Delta()->SaveToBytes(TStorageFormat::Binary);

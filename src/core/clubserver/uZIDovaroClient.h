@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -38,6 +39,22 @@ public:
         const TMemTable *Table = nullptr;
     };
     using TDeltaList = QList<TTableDelta>;
+
+    // While it lives, every request of this client waits at most KShortWaitMs (or the
+    // deployment's time-out when it is shorter): the look-up right after a time-out, in front of
+    // a volunteer who has waited a whole time-out already for a server that may be hung.
+    class TShortWait
+    {
+    public:
+        static constexpr int KShortWaitMs = 3000;
+        explicit TShortWait(TZIDovaro &aClient);
+        ~TShortWait();
+        TShortWait(const TShortWait &) = delete;
+        TShortWait &operator=(const TShortWait &) = delete;
+
+    private:
+        QList<QPair<TRestClient *, int>> FSettings;
+    };
 
     TZIDovaro();  // the data module's creation: the three clients, no address yet
     ~TZIDovaro(); // the data module's destruction

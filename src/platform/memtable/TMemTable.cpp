@@ -690,6 +690,70 @@ void TMemTable::CommitUpdates()
     ResetView(true);
 }
 
+std::vector<std::unique_ptr<TMemTable::TRecord>>::iterator TMemTable::ChangeAt(int aChange)
+{
+    CheckActive();
+    int seen = -1;
+    for (auto it = FRecords.begin(); it != FRecords.end(); ++it) {
+        if ((*it)->Pending || (*it)->Status == TUpdateStatus::Unmodified)
+            continue;
+        if (++seen == aChange)
+            return it;
+    }
+    throw EDatabaseError(
+        QStringLiteral("Le journal des modifications n'a pas de modification n° %1").arg(aChange));
+}
+
+std::unique_ptr<TMemTable> TMemTable::DeltaOfChange(int aChange) const
+{
+    std::unique_ptr<TMemTable> delta = Delta();
+    if (aChange < 0 || aChange >= int(delta->FRecords.size()))
+        throw EDatabaseError(
+            QStringLiteral("Le journal des modifications n'a pas de modification n° %1").arg(aChange));
+    // The delta holds the changes in the log's order, deleted rows included: all but one go.
+    auto kept = std::move(delta->FRecords[size_t(aChange)]);
+    delta->FRecords.clear();
+    delta->FRecords.push_back(std::move(kept));
+    delta->RowsChanged();
+    delta->Touch();
+    delta->ResetView(false);
+    return delta;
+}
+
+void TMemTable::CommitChange(int aChange)
+{
+    CheckBrowseMode();
+    const auto it = ChangeAt(aChange);
+    if ((*it)->Status == TUpdateStatus::Deleted) {
+        FRecords.erase(it);
+        RowsChanged();
+    } else {
+        (*it)->Status = TUpdateStatus::Unmodified;
+        (*it)->Original.clear();
+    }
+    Touch();
+    ResetView(true);
+}
+
+void TMemTable::RevertChange(int aChange)
+{
+    CheckBrowseMode();
+    const auto it = ChangeAt(aChange);
+    TRecord &record = **it;
+    if (record.Status == TUpdateStatus::Inserted) {
+        FRecords.erase(it);
+        RowsChanged();
+    } else {
+        for (int i = 0; i < FDataFieldCount && i < record.Original.size(); ++i)
+            SetStoredValue(record, i, record.Original[i]);
+        record.Original.clear();
+        record.Status = TUpdateStatus::Unmodified;
+        CalculateRecord(record);
+    }
+    Touch();
+    ResetView(true);
+}
+
 void TMemTable::CancelUpdates()
 {
     if (!Active())

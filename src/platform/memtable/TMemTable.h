@@ -98,6 +98,15 @@ public:
     std::vector<TChangeRecord> ChangeLog() const;
     // Accepts the log: rows keep their values and become unmodified.
     void CommitUpdates();
+    // One change of the log, by its place among the changes (0 is the first, in table order as
+    // Delta() gives them): a change set of that row alone.
+    std::unique_ptr<TMemTable> DeltaOfChange(int aChange) const;
+    // Accepts that change alone: its row keeps its values and becomes unmodified (a deleted row
+    // goes); the other changes stay in the log, and the next one takes its place.
+    void CommitChange(int aChange);
+    // Undoes that change alone: a new row goes, a changed or deleted row gets its values back;
+    // the other changes stay in the log, and the next one takes its place.
+    void RevertChange(int aChange);
     // Undoes everything since the last load or commit (a pending edit or insert too).
     void CancelUpdates();
 
@@ -192,6 +201,8 @@ private:
     qint64 NextAutoInc(const TField &aField);
 
     void OpenWith(std::vector<std::unique_ptr<TRecord>> aRecords);
+    // The row of the change at aChange among the log's changes; raises when there is none.
+    std::vector<std::unique_ptr<TRecord>>::iterator ChangeAt(int aChange);
     void AdoptTable(TDatasetTable &&aTable);
     TDatasetTable MakeTable() const;
     void FireAfterOpen();

@@ -41,3 +41,21 @@ bool EServerError::Final() const
         return true;
     return FStatus >= 400 && FStatus <= 499 && FStatus != 401 && FStatus != 408 && FStatus != 429;
 }
+
+bool EServerError::ByGateway() const
+{
+    return FServerMessage.isEmpty() || FCode == QLatin1String("Redirect") ||
+           FCode == QLatin1String("Gateway");
+}
+
+QString EServerError::Reason() const
+{
+    if (FCode == QLatin1String("Redirect"))
+        return QStringLiteral("redirection, statut HTTP %1").arg(FStatus);
+    if (ByGateway())
+        return QStringLiteral("statut HTTP %1").arg(FStatus);
+    QString reason = FServerMessage.trimmed();
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
+}

@@ -20,6 +20,12 @@ public:
     // a 408 or a 429 may heal.
     bool Final() const;
     const QString &Code() const { return FCode; }
+    // Whether something in front of the server answered (a gateway's own page, a redirect), not
+    // the server with its error object.
+    bool ByGateway() const;
+    // Why, as a clause without a capital or a stop: the server's own message, or what the
+    // gateway answered ("statut HTTP 413", "redirection, statut HTTP 302").
+    QString Reason() const;
     const QString &ServerMessage() const { return FServerMessage; }
 
 private:

@@ -48,6 +48,8 @@ public:
     // 0 (default) takes the deployment's RequestTimeoutMs.
     void SetTimeoutMs(int aTimeoutMs) { FTimeoutMs = aTimeoutMs; }
     int TimeoutMs() const;
+    // As set: 0 when it follows the deployment.
+    int TimeoutSetting() const { return FTimeoutMs; }
 
     // Sends and waits. A 2xx answer is returned; any other status raises EServerError
     // (with the server's error object when it sent one); no answer raises ETransportError.

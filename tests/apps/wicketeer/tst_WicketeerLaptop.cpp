@@ -12,6 +12,8 @@
 #include "tests/support/TModalDialog.h"
 #include "tests/support/TWindowFrame.h"
 #include "tests/support/TWindowPicture.h"
+#include "testserver/TFaultInjector.h"
+#include "testserver/TTestServer.h"
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -131,6 +133,51 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
         if (qEnvironmentVariableIsSet("BRENMOOR_WINDOW_MANAGER"))
             QVERIFY2(above.contains(u"_NET_WM_STATE_ABOVE"_s), qPrintable(above.join(u' ')));
+    }
+
+    // The status line tells long texts whole: the reload held back by three waiting sales,
+    // behind a gateway that names the server, the tickets first; then the news of the sales
+    // stored with the next one.
+    void waitingSalesToldWholeOnALaptopScreen_data()
+    {
+        QTest::addColumn<int>("waiting");
+        QTest::newRow("three held back") << 3;
+        QTest::newRow("two stored with the next") << 2;
+    }
+
+    void waitingSalesToldWholeOnALaptopScreen()
+    {
+        QFETCH(int, waiting);
+        OpenWindow();
+        TFault gateway{TFault::TKind::Refuse, 0, -1};
+        gateway.Status = 503;
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, gateway);
+        for (int i = 0; i < waiting; ++i)
+            QVERIFY(Sell(351 + i));
+        auto *warning = FWindow->findChild<QLabel *>(u"lblWarning"_s);
+        QString picture;
+        if (waiting == 3) {
+            QTest::mouseClick(FWindow->findChild<QWidget *>(u"sbutRefresh"_s), Qt::LeftButton);
+            QVERIFY2(warning->text().startsWith(
+                         u"Les ventes en attente des billets #351, #352 et #353 n'ont pas "_s),
+                     qPrintable(warning->text()));
+            QVERIFY2(warning->text().contains(u"passerelle (statut HTTP 503)"_s),
+                     qPrintable(warning->text()));
+            picture = u"wicketeer-laptop-held-back.png"_s;
+        } else {
+            FStation->Server().Faults().ClearAll();
+            QVERIFY(Sell(360));
+            QCOMPARE(warning->text(),
+                     u"Billet #360 vendu et entré ; les 2 ventes en attente des billets #351 et "_s
+                     u"#352 sont aussi enregistrées."_s);
+            picture = u"wicketeer-laptop-sales-stored.png"_s;
+        }
+        QTest::qWait(200);
+        CheckFitsTheScreen();
+        const bool onScreen = QGuiApplication::platformName() == u"xcb"_s;
+        const QImage shown = onScreen ? ScreenPicture() : TWindowPicture::Take(*FWindow);
+        const QString target = QStringLiteral(BRENMOOR_BINARY_DIR) + u"/"_s + picture;
+        QVERIFY2(shown.save(target), qPrintable(target));
     }
 
     void manualModeOnALaptopScreen()

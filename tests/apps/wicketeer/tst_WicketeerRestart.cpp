@@ -359,7 +359,7 @@ private slots:
             qPrintable(Warning()));
         auto *reload = FWindow->findChild<QToolButton *>(u"sbutRefresh"_s);
         QTest::mouseClick(reload, Qt::LeftButton);
-        QVERIFY2(FailureShown(*FWindow).contains(u"La liste des billets n'est pas rechargée"_s),
+        QVERIFY2(FailureShown(*FWindow).contains(u"Liste des billets non rechargée"_s),
                  qPrintable(Warning()));
         QCOMPARE(Cohortdesk->PendingSales(), QList<int>{470});
         QVERIFY(QFile::exists(WaitingFile()));

@@ -268,9 +268,8 @@ private slots:
         QVERIFY(QFile::exists(WaitingFile()));
         FStation->Prompts().Clear();
         const QString heldBack =
-            u"La liste des billets n'est pas rechargée, pour que rien ne soit perdu. Pour "
-            u"recharger quand même, cliquez sur le bouton de rechargement : la vente sera "
-            u"alors perdue pour cette station."_s;
+            u"Liste des billets non rechargée, pour ne rien perdre. Pour recharger quand même, cliquez de "
+            u"nouveau sur le bouton de rechargement : la vente sera alors perdue pour cette station."_s;
         QTest::mouseClick(Find<QToolButton>(u"sbutRefresh"_s), Qt::LeftButton);
         QVERIFY2(FailureShown(*FWindow).startsWith(u"La vente en attente du billet #440 n'a pas pu être "
                                                    u"confirmée par le serveur : "_s) &&
@@ -438,8 +437,11 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("409, sold elsewhere") << 409 << u"le billet a déjà été vendu à la porte #2"_s;
         QTest::newRow("413 at the gateway")
-            << 413 << u"le serveur l'a refusée : Le serveur a répondu avec le statut HTTP 413."_s;
-        QTest::newRow("302") << 302 << u"par une redirection (statut HTTP 302)"_s;
+            << 413 << u"non faite, la passerelle devant le serveur l'a refusée (statut HTTP 413)."_s;
+        QTest::newRow("302")
+            << 302
+            << u"non faite, la passerelle devant le serveur l'a refusée (redirection, statut HTTP "
+               u"302)."_s;
     }
 
     void saleRefusedForGood()
@@ -576,9 +578,10 @@ private slots:
         }
         const QStringList asked = FStation->Prompts().Texts(TPromptKind::Question);
         QCOMPARE(asked.size(), 1);
-        const QString start = sales == 1 ? u"La vente en attente du billet #450 n'a pas pu être confirmée"_s
-                                         : u"Les ventes en attente des billets #450, #451 n'ont pas pu être "
-                                           u"confirmées"_s;
+        const QString start = sales == 1
+                                  ? u"La vente en attente du billet #450 n'a pas pu être confirmée"_s
+                                  : u"Les ventes en attente des billets #450 et #451 n'ont pas pu être "
+                                    u"confirmées"_s;
         const QString end = sales == 1
                                 ? u"Fermer quand même ? La vente sera perdue pour cette station."_s
                                 : u"Fermer quand même ? Les ventes seront perdues pour cette station."_s;

@@ -53,6 +53,7 @@ private slots:
     void changeLogHoldsInsertEditDelete();
     void cancelUpdatesRestoresTheLoadedRows();
     void commitUpdatesEmptiesTheLogAndKeepsValues();
+    void oneChangeIsSentAcceptedOrUndoneAlone();
     void cachedUpdatesOffKeepsNoLog();
     void emptyStringAsNull();
     void autoIncCountsDownWithoutReuse();
@@ -298,6 +299,59 @@ void tst_TMemTable::commitUpdatesEmptiesTheLogAndKeepsValues()
     // Cancelling after the commit goes back to the committed values only.
     table->CancelUpdates();
     QCOMPARE(table->FieldByName(QStringLiteral("DoorID"))->AsInteger(), 4);
+}
+
+// A modified row (10), a deleted one (20) and a new one (40): each change is a change set of its
+// own, and is accepted or undone without touching the others.
+void tst_TMemTable::oneChangeIsSentAcceptedOrUndoneAlone()
+{
+    auto table = MakeTickets(3);
+    table->Edit();
+    table->FieldByName(QStringLiteral("DoorID"))->SetAsInteger(1);
+    table->Post();
+    table->Next();
+    table->Delete();
+    table->Append();
+    table->FieldByName(QStringLiteral("BilletNo"))->SetAsInteger(40);
+    table->Post();
+
+    const QList<TUpdateStatus> statuses{TUpdateStatus::Modified, TUpdateStatus::Deleted,
+                                        TUpdateStatus::Inserted};
+    for (int change = 0; change < 3; ++change) {
+        const std::vector<TChangeRecord> alone = table->DeltaOfChange(change)->ChangeLog();
+        QCOMPARE(alone.size(), size_t(1));
+        QCOMPARE(alone[0].Status, statuses.at(change));
+        QCOMPARE(alone[0].Current, table->ChangeLog()[size_t(change)].Current);
+        QCOMPARE(alone[0].Original, table->ChangeLog()[size_t(change)].Original);
+    }
+    QVERIFY_THROWS_EXCEPTION(EDatabaseError, table->DeltaOfChange(3));
+
+    // The new row is accepted: it stays, unmodified; the next change takes its place.
+    table->CommitChange(2);
+    QCOMPARE(table->ChangeCount(), 2);
+    QCOMPARE(BilletNos(*table), (QList<int>{10, 30, 40}));
+    // The modified row is undone: its values come back.
+    table->RevertChange(0);
+    QCOMPARE(table->ChangeCount(), 1);
+    QVERIFY(table->Locate(QStringLiteral("BilletNo"), 10));
+    QVERIFY(table->FieldByName(QStringLiteral("DoorID"))->IsNull());
+    QCOMPARE(table->UpdateStatus(), TUpdateStatus::Unmodified);
+    // The deleted row is undone: it is back among the rows.
+    QCOMPARE(table->ChangeLog()[0].Status, TUpdateStatus::Deleted);
+    table->RevertChange(0);
+    QCOMPARE(table->ChangeCount(), 0);
+    QCOMPARE(BilletNos(*table), (QList<int>{10, 20, 30, 40}));
+
+    // A new row undone goes; a deleted row accepted goes for good.
+    table->Append();
+    table->FieldByName(QStringLiteral("BilletNo"))->SetAsInteger(50);
+    table->Post();
+    table->First();
+    table->Delete();
+    table->RevertChange(1);
+    table->CommitChange(0);
+    QCOMPARE(table->ChangeCount(), 0);
+    QCOMPARE(BilletNos(*table), (QList<int>{20, 30, 40}));
 }
 
 void tst_TMemTable::cachedUpdatesOffKeepsNoLog()
