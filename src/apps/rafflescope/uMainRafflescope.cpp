@@ -294,8 +294,10 @@ void TfrmTirage::SetPending(bool bPending)
 
 void TfrmTirage::SendWinners()
 {
+    // A winner refused for good leaves the log, told: only those still to send keep the button.
+    const auto pending =
+        qScopeGuard([this] { SetPending(Cohortdesk->FDMemTableDrawLotsPrizes->ChangeCount() > 0); });
     Cohortdesk->ApplyUpdateDrawLotsPrizes();
-    SetPending(false);
 }
 
 void TfrmTirage::ShowClub()

@@ -12,6 +12,7 @@
 #include "core/clubdata/TClubSql.h"
 #include "core/clubdata/TWaitingSales.h"
 #include "core/clubdata/uCohortdesk.h"
+#include "core/clubserver/uZIDovaroClient.h"
 #include "core/settings/uINIOperation.h"
 #include "core/startup/uMainServices.h"
 #include "platform/memtable/TMemTable.h"
@@ -607,6 +608,11 @@ void TMainForm::ValidateTicket(int aBilletNo)
     // that fails leaves the scan to judge when the ticket is presented again.
     const auto judged = [&](const EAnswerLost &aLost) {
         try {
+            // After a time-out the server may be hung: the volunteer, who has waited a whole
+            // time-out already, does not wait a second one for the reading.
+            std::optional<TZIDovaro::TShortWait> shortWait;
+            if (aLost.MayStillLand())
+                shortWait.emplace(*ZIDovaro);
             return ShowLostScanOutcome(*FLostScan, econo);
         } catch (const Exception &error) {
             throw Exception((aLost.MayStillLand()

@@ -17,6 +17,8 @@ QString EAnswerLost::How(bool bAtStart) const
         Clause = QStringLiteral("la réponse du serveur a été perdue");
         break;
     }
+    if (!FServerMessage.isEmpty())
+        Clause += QStringLiteral(" (le serveur : « %1 »)").arg(FServerMessage);
     if (bAtStart)
         Clause[0] = Clause.at(0).toUpper();
     return Clause;

@@ -26,15 +26,18 @@ public:
         Gateway
     };
 
-    explicit EAnswerLost(const QString &aMessage, TWay aWay = TWay::ConnectionBroke, int aGatewayStatus = 0)
+    // aServerMessage: the server's own error message, when the gateway's status came with it.
+    explicit EAnswerLost(const QString &aMessage, TWay aWay = TWay::ConnectionBroke, int aGatewayStatus = 0,
+                         const QString &aServerMessage = QString())
         : ETransportError(aMessage)
         , FWay(aWay)
         , FGatewayStatus(aGatewayStatus)
+        , FServerMessage(aServerMessage)
     {
     }
     // The same loss told with another message.
     EAnswerLost(const QString &aMessage, const EAnswerLost &aLost)
-        : EAnswerLost(aMessage, aLost.FWay, aLost.FGatewayStatus)
+        : EAnswerLost(aMessage, aLost.FWay, aLost.FGatewayStatus, aLost.FServerMessage)
     {
     }
 
@@ -45,10 +48,13 @@ public:
     // again by itself, and what is found missing is only waited for.
     bool MayStillLand() const { return FWay != TWay::ConnectionBroke; }
     // How the answer was lost, as a clause for the user's message ("le serveur n'a pas répondu
-    // à temps"), without a stop; with a capital when bAtStart.
+    // à temps"), without a stop, with the server's own message when it sent one; with a capital
+    // when bAtStart.
     QString How(bool bAtStart = false) const;
+    const QString &ServerMessage() const { return FServerMessage; }
 
 private:
     TWay FWay;
     int FGatewayStatus;
+    QString FServerMessage;
 };

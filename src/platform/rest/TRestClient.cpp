@@ -590,13 +590,15 @@ TRestReply TRestClient::Send(const TRestRequest &aRequest)
         // A gateway's 502 or 504 to a change that went out: the gateway may have handed it to the
         // server, which may have carried it out or still be at it.
         if (bMayHaveChanged && (Answer.Status == 502 || Answer.Status == 504))
-            throw EAnswerLost(GatewayText(Target(), Answer.Status) +
-                                  (Answer.Status == 504
-                                       ? QStringLiteral(" : la demande a peut-être été exécutée, ou le sera "
-                                                        "peut-être encore.")
-                                       : QStringLiteral(" : la demande lui est peut-être parvenue et a "
-                                                        "peut-être été exécutée.")),
-                              EAnswerLost::TWay::Gateway, Answer.Status);
+            throw EAnswerLost(
+                GatewayText(Target(), Answer.Status) +
+                    (Message.isEmpty() ? QString() : QStringLiteral(" (le serveur : « %1 »)").arg(Message)) +
+                    (Answer.Status == 504
+                         ? QStringLiteral(" : la demande a peut-être été exécutée, ou le sera "
+                                          "peut-être encore.")
+                         : QStringLiteral(" : la demande lui est peut-être parvenue et a "
+                                          "peut-être été exécutée.")),
+                EAnswerLost::TWay::Gateway, Answer.Status, Message);
         // A gateway answers with a page of its own, not with the server's error object.
         if (Message.isEmpty() && (Answer.Status == 502 || Answer.Status == 503 || Answer.Status == 504))
             throw EServerError(Answer.Status, QStringLiteral("Gateway"),

@@ -6,6 +6,7 @@
 // sale or reload that goes through replaces an earlier failure on the status line.
 #include "TDoorWindowTests.h"
 
+#include "apps/wicketeer/TTicketGridModel.h"
 #include "apps/wicketeer/uMainWicketeer.h"
 #include "apps/wicketeer/uSaleTicket.h"
 #include "core/clubdata/uCohortdesk.h"
@@ -24,11 +25,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -92,7 +95,248 @@ private:
         return QDir(uINIOperation::DataFolder).filePath(u"VentesEnAttente.mtb"_s);
     }
 
+    // Ticket aNo's row selected in manual mode's grid and its entry erased from the grid's menu,
+    // as a volunteer does.
+    void EraseFromTheGrid(int aNo)
+    {
+        auto *grid = Find<QTableView>(u"grdBillet"_s);
+        auto *model = qobject_cast<TTicketGridModel *>(grid->model());
+        int row = -1;
+        for (int each = 0; each < model->rowCount() && row < 0; ++each) {
+            if (model->Cell(each, TTicketGridModel::BilletNoColumn).toInt() == aNo)
+                row = each;
+        }
+        QVERIFY(row >= 0);
+        grid->selectRow(row);
+        Find<QAction>(u"mnuEraseEntry"_s)->trigger();
+    }
+
+    // The server holds sales stored at door 1 of these tickets, and what the station's
+    // tickets' log holds.
+    void CheckNothingLeftToSend() const
+    {
+        QCOMPARE(Tickets().ChangeCount(), 0);
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
+        QVERIFY(!QFile::exists(WaitingFile()));
+    }
+
 private slots:
+    // The erased ticket's row was deleted on the server meanwhile: the erase is refused for good.
+    // It is told not made and leaves the log, alone or sent with a sale that waited (which is
+    // stored); the next two sales are stored once and told sold.
+    void refusedEraseTakesNoSaleWithIt_data()
+    {
+        QTest::addColumn<bool>("saleWaiting");
+        QTest::newRow("the erase alone") << false;
+        QTest::newRow("the erase with a waiting sale") << true;
+    }
+
+    void refusedEraseTakesNoSaleWithIt()
+    {
+        QFETCH(bool, saleWaiting);
+        OpenWindow();
+        QTest::mouseClick(Find<QPushButton>(u"cmdManuel"_s), Qt::LeftButton);
+        if (saleWaiting) {
+            FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
+            QVERIFY(Sell(481));
+            QCOMPARE(Cohortdesk->PendingSales(), QList<int>{481});
+            FStation->Prompts().Clear();
+        }
+        FStation->Exec(u"DELETE FROM Billets WHERE FundRaisingName = ? AND BilletNo = 287"_s,
+                       {TDemoClub::FundRaising});
+        FStation->Server().Log().Clear();
+        EraseFromTheGrid(287);
+        const QStringList told = FStation->Prompts().Texts(TPromptKind::Notice);
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().startsWith(
+                     u"Effacement de l'entrée du billet #287 non fait, le serveur l'a refusé : "
+                     u"A modified row of Billets was not found"_s),
+                 qPrintable(told.first()));
+        QCOMPARE(told.first().endsWith(u" La vente en attente du billet #481 est enregistrée."_s),
+                 saleWaiting);
+        // Refused alone at once; sent with the sale, then each alone.
+        QCOMPARE(FStation->Requests(u"ApplyFDDatasetDelta"_s), saleWaiting ? 3 : 1);
+        QCOMPARE(Stored(481), saleWaiting ? 1 : 0);
+        CheckNothingLeftToSend();
+
+        QTest::mouseClick(Find<QPushButton>(u"cmdAutomatique"_s), Qt::LeftButton);
+        for (const int ticket : {482, 483}) {
+            QVERIFY(Sell(ticket));
+            QCOMPARE(Warning(), Sold(ticket));
+            QCOMPARE(FailureShown(*FWindow), QString());
+            QCOMPARE(Stored(ticket), 1);
+        }
+        CheckNothingLeftToSend();
+    }
+
+    // A sale whose send failed, held back at a reload and let go with a second click: told as
+    // what is known, also when the reload after it fails; once the server is back and reloaded,
+    // the station shows what the server holds.
+    void saleLetGoIsToldAsWhatIsKnown_data()
+    {
+        QTest::addColumn<QString>("firstSend");
+        QTest::addColumn<bool>("reloadFails");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("stored");
+        const QString notStored =
+            u"La vente en attente du billet #490 est abandonnée : elle n'est pas enregistrée."_s;
+        const QString perhaps =
+            u"La vente en attente du billet #490 est abandonnée par cette station, mais le "
+            u"serveur l'a peut-être reçue : un rechargement la montrera s'il l'a enregistrée."_s;
+        QTest::newRow("nothing sent (server stopped)") << u"stopped"_s << true << notStored << false;
+        QTest::newRow("server error") << u"500"_s << false << notStored << false;
+        QTest::newRow("timed out, stored late") << u"late"_s << false << perhaps << true;
+        QTest::newRow("gateway 504, stored late") << u"504"_s << false << perhaps << true;
+        QTest::newRow("gateway 502, never stored, reload fails") << u"502"_s << true << perhaps << false;
+    }
+
+    void saleLetGoIsToldAsWhatIsKnown()
+    {
+        QFETCH(QString, firstSend);
+        QFETCH(bool, reloadFails);
+        QFETCH(QString, told);
+        QFETCH(bool, stored);
+        OpenWindow();
+        QVERIFY(Sell(489)); // the prices are loaded
+        const auto serverBack = qScopeGuard([this] {
+            if (!FStation->Server().IsRunning())
+                FStation->Server().Restart();
+        });
+        // The server is stopped and started again in some cases: its faults are asked for each time.
+        const auto faults = [this]() -> TFaultInjector & { return FStation->Server().Faults(); };
+        if (firstSend == u"stopped") {
+            FStation->Server().Stop();
+        } else if (firstSend == u"500") {
+            faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, -1});
+        } else if (firstSend == u"late") {
+            FStation->Server().UseAsDeployment(300);
+            faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::Delay, 800, 1});
+        } else {
+            TFault gateway{TFault::TKind::Gateway, firstSend == u"504" ? 400 : 0, 1};
+            gateway.Status = firstSend.toInt();
+            if (firstSend == u"502")
+                gateway = {TFault::TKind::Refuse, 0, 1}; // the gateway could not reach the server
+            gateway.Status = firstSend.toInt();
+            faults().Set(u"ApplyFDDatasetDelta"_s, gateway);
+        }
+        QVERIFY(Sell(490));
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>{490});
+        if (stored)
+            QTRY_COMPARE(Stored(490), 1);
+        FStation->Server().UseAsDeployment();
+        // The look-up before the reload fails, twice: the reload is held back, then the sale let go.
+        if (FStation->Server().IsRunning())
+            faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 2});
+        if (firstSend == u"502")
+            faults().Set(u"GetCurrentFundRaising"_s, {TFault::TKind::ServerError, 0, 1});
+        auto *reload = Find<QToolButton>(u"sbutRefresh"_s);
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QVERIFY2(FailureShown(*FWindow).contains(u"Liste des billets non rechargée"_s),
+                 qPrintable(Warning()));
+        QTest::mouseClick(reload, Qt::LeftButton);
+        if (reloadFails)
+            QVERIFY2(FailureShown(*FWindow).startsWith(told + u" "_s), qPrintable(Warning()));
+        else
+            QCOMPARE(FailureShown(*FWindow), told);
+        QCOMPARE(Cohortdesk->PendingSales(), QList<int>());
+        QVERIFY(!QFile::exists(WaitingFile()));
+
+        // The server back, a reload shows what it holds.
+        if (!FStation->Server().IsRunning())
+            FStation->Server().Restart();
+        faults().ClearAll();
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QCOMPARE(FailureShown(*FWindow), QString());
+        QCOMPARE(BuyerShown(490), stored ? u"Jean D'Arc"_s : u"(none)"_s);
+        QCOMPARE(Stored(490), stored ? 1 : 0);
+    }
+
+    // Reset Connection with a sale waiting that another door sold meanwhile: told before the
+    // settings go, with the program's own message after it.
+    void resetConnectionTellsASaleSoldAtAnotherDoor()
+    {
+        OpenWindow();
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
+        QVERIFY(Sell(456));
+        SoldAtDoor2(456);
+        FStation->Prompts().Clear();
+        Find<QAction>(u"mnuResetConnection"_s)->trigger();
+        QCOMPARE(
+            FStation->Prompts().Texts(TPromptKind::Message),
+            (QStringList{u"Le billet #456 a déjà été vendu à la porte #2 : sa vente en attente dans cette "
+                         u"station n'est pas faite."_s,
+                         u"La connection a été effacer, veuillez relancer l'application."_s}));
+        QVERIFY(uMainServices::TerminationRequested());
+        QCOMPARE(Stored(456), 0);
+    }
+
+    // A server that accepts a sale or a scan and never answers, nor the look-up after it: the
+    // outcome is told within the time-out and a few seconds; the server carries it out later,
+    // and the sale made again, or the ticket presented again, finds it: stored once.
+    void hungServerIsToldWithinTheTimeOut_data()
+    {
+        QTest::addColumn<bool>("scan");
+        QTest::newRow("a sale") << false;
+        QTest::newRow("a scan") << true;
+    }
+
+    void hungServerIsToldWithinTheTimeOut()
+    {
+        QFETCH(bool, scan);
+        OpenWindow();
+        QVERIFY(Sell(496)); // the prices are loaded
+        constexpr int TimeOutMs = 6000;
+        FStation->Server().UseAsDeployment(TimeOutMs);
+        FStation->Server().Faults().Set(scan ? u"SetEntry"_s : u"ApplyFDDatasetDelta"_s,
+                                        {TFault::TKind::Delay, TimeOutMs + 2500, 1});
+        FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::Delay, 120000, 1});
+        auto *code = Find<QLineEdit>(u"txtCodebar"_s);
+        const auto present = [&] {
+            QTest::keyClicks(code, u"62"_s);
+            QTest::keyClick(code, Qt::Key_Return);
+        };
+        QElapsedTimer waited;
+        waited.start();
+        if (scan)
+            present();
+        else
+            QVERIFY(Sell(497));
+        const qint64 toldAfterMs = waited.elapsed();
+        QVERIFY2(toldAfterMs < TimeOutMs + 5000, qPrintable(QString::number(toldAfterMs)));
+        QVERIFY2(
+            FailureShown(*FWindow).startsWith(
+                scan ? u"Le serveur n'a pas répondu à temps au billet #62 : on ne sait pas encore s'il est "
+                       u"entré. "
+                       u"Présentez-le de nouveau."_s
+                     : u"Vente du billet #497 : le serveur n'a pas répondu à temps, on ne sait pas encore si "
+                       u"elle est enregistrée."_s),
+            qPrintable(Warning()));
+        const auto entered = [this] {
+            return FStation
+                ->Scalar(
+                    u"SELECT COUNT(*) FROM Billets WHERE FundRaisingName = ? AND BilletNo = 62 AND DoorID = 1"_s,
+                    {TDemoClub::FundRaising})
+                .toInt();
+        };
+        if (scan)
+            QTRY_COMPARE_WITH_TIMEOUT(entered(), 1, 10000);
+        else
+            QTRY_COMPARE_WITH_TIMEOUT(Stored(497), 1, 10000);
+        FStation->Server().Faults().ClearAll();
+        FStation->Server().UseAsDeployment();
+        if (scan) {
+            present();
+            QCOMPARE(Warning(), u"#62 validé"_s);
+            QCOMPARE(FStation->Requests(u"SetEntry"_s), 1);
+            return;
+        }
+        QVERIFY(Sell(497));
+        QCOMPARE(Warning(), Sold(497));
+        QCOMPARE(Stored(497), 1);
+        QCOMPARE(FStation->Requests(u"ApplyFDDatasetDelta"_s), 2); // #496, then #497 once
+        CheckNothingLeftToSend();
+    }
+
     // The server closes a kept-alive connection once it has been idle a while, and sales leave
     // around that moment, some crossing the close: each is stored once and shown sold, none is
     // told lost, and nothing is left waiting in the station.

@@ -238,6 +238,26 @@ private slots:
         QCOMPARE(Server.Requests().size(), 1);
     }
 
+    // A 502 or 504 to a change that comes with the server's own error object: a lost answer, told
+    // with the server's message beside the gateway's.
+    void serversOwnErrorUnder504ToAChange()
+    {
+        TLocalHttpsServer Server;
+        Server.SetReply(TCannedReply(504, R"({"error":{"code":"Slow","message":"Base de données lente"}})"));
+        TRestClient Client(Server.Url(u"vrk/apimt"_s));
+        try {
+            Client.Send(Change(1));
+            QFAIL("no error");
+        } catch (const EAnswerLost &Error) {
+            QCOMPARE(Error.GatewayStatus(), 504);
+            QVERIFY2(
+                Error.Message().contains(u"(statut HTTP 504) (le serveur : « Base de données lente »)"_s),
+                qPrintable(Error.Message()));
+            QCOMPARE(Error.How(), u"le serveur n'a pas répondu à temps à sa passerelle (statut HTTP 504) (le "
+                                  u"serveur : « Base de données lente »)"_s);
+        }
+    }
+
     // The server's own error object under a gateway's status is the server's word.
     void serversOwnErrorUnder503()
     {
