@@ -370,9 +370,16 @@ void TMainForm::RefreshDB(bool bLetSalesGo)
         news = Cohortdesk->LetPendingSalesGo();
         good = false;
     }
+    // The settings live in memory: a settings file that cannot be written (a full disk) is told,
+    // and the door still loads its tickets and sellers.
+    QString notWritten;
     try {
         ini::CurrentFundRaising = Cohortdesk->GetCurrentFundRaising();
-        ini::WriteIniFile(ini::IniFilePath);
+        try {
+            ini::WriteIniFile(ini::IniFilePath);
+        } catch (const EInOutError &error) {
+            notWritten = error.Message();
+        }
         Cohortdesk->GetBilletsSQLMemTable(u"SELECT * FROM Billets WHERE FundRaisingName = "_s +
                                               TClubSql::Q(ini::CurrentFundRaising) + u" AND Vendu = 1"_s,
                                           *Cohortdesk->FDMemTableBillets);
@@ -385,6 +392,8 @@ void TMainForm::RefreshDB(bool bLetSalesGo)
             throw;
         throw Exception(news + u" "_s + error.Message());
     }
+    if (!notWritten.isEmpty())
+        throw Exception(notWritten + (news.isEmpty() ? QString() : u" "_s + news));
     if (!news.isEmpty())
         TellSales(news, good);
 }

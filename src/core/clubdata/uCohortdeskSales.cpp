@@ -581,6 +581,9 @@ int TCohortdesk::AddTicketEntry(int aNo, const QString &aNom, const QString &aCo
     // goes through without them, as for a fund raising that is not found.
     if (!FDMemTableFundRaising->Active()) {
         try {
+            // A short wait: a server that does not answer must not hold the volunteer a whole
+            // time-out before the sale's own.
+            const TZIDovaro::TShortWait shortWait(Client());
             GetFundRaising(false);
         } catch (const Exception &) {
             // Left closed: the prices stay 0, and the next sale tries the load again.

@@ -46,7 +46,7 @@ public:
     class TShortWait
     {
     public:
-        static constexpr int KShortWaitMs = 2000;
+        static constexpr int KShortWaitMs = 1500;
         explicit TShortWait(TZIDovaro &aClient);
         ~TShortWait();
         TShortWait(const TShortWait &) = delete;

@@ -41,7 +41,7 @@ constexpr TReason FrenchReasons[] = {
 [[noreturn]] void Fail(const QString &aPath, const QString &aReason)
 {
     throw EInOutError(
-        u"Impossible d'écrire le fichier %1 : %2"_s.arg(QDir::toNativeSeparators(aPath), aReason));
+        u"Impossible d'écrire le fichier %1 : %2."_s.arg(QDir::toNativeSeparators(aPath), aReason));
 }
 
 } // namespace

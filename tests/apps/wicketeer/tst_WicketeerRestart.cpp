@@ -17,6 +17,7 @@
 #include "testserver/TRequestLog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
@@ -91,7 +92,8 @@ int StartOnAFullDisk(int argc, char **argv)
     window.show();
     if (!QTest::qWaitForWindowExposed(&window))
         return 1;
-    std::printf("%s\n", window.findChild<QLabel *>(u"lblWarning"_s)->text().toUtf8().constData());
+    std::printf("%s\nsellers=%d\n", window.findChild<QLabel *>(u"lblWarning"_s)->text().toUtf8().constData(),
+                window.findChild<QComboBox *>(u"cboVendeur"_s)->count());
     return 0;
 }
 
@@ -373,8 +375,9 @@ private slots:
     }
 
     // Started again with a sale waiting, on a data folder where no file can be written, and the
-    // server still failing: the volunteer is told that the sale could not be kept on disk, and
-    // the file kept earlier is as it was; the next start sends it.
+    // server still failing: the volunteer is told that the settings and the sale could not be
+    // kept on disk, the door loads its tickets and sellers all the same, and the files kept
+    // earlier are as they were; the next start sends the sale.
     void startOnAFullDisk()
     {
         MakeWaitingFile(u"this club"_s);
@@ -385,7 +388,12 @@ private slots:
         QProcess door;
         StartDoor(door, u"BRENMOOR_START_ON_A_FULL_DISK"_s, 10000);
         QVERIFY(door.waitForFinished(60000));
-        const QString told = QString::fromUtf8(door.readAllStandardOutput()).trimmed();
+        const QStringList out = QString::fromUtf8(door.readAllStandardOutput()).trimmed().split(u'\n');
+        const QString told = out.value(0);
+        // The settings file that could not be written stops nothing: the sellers are loaded.
+        QVERIFY2(out.value(1).startsWith(u"sellers="_s) && out.value(1) != u"sellers=0"_s,
+                 qPrintable(out.value(1)));
+        QVERIFY2(told.startsWith(u"Impossible d'écrire le fichier "_s), qPrintable(told));
         QVERIFY2(
             told.contains(u"La vente en attente du billet #470 n'a pas pu être confirmée par le serveur"_s) &&
                 told.contains(

@@ -270,8 +270,9 @@ private slots:
         QCOMPARE(Stored(456), 0);
     }
 
-    // A server that accepts a sale or a scan and never answers, nor the look-up after it: the
-    // outcome is told within the time-out and a few seconds; the server carries it out later,
+    // A server that accepts a sale or a scan and never answers, nor any reading (the sale's
+    // prices, the look-up after the time-out): the outcome is told within the time-out and a few
+    // seconds; the server carries it out later,
     // and the sale made again, or the ticket presented again, finds it: stored once.
     void hungServerIsToldWithinTheTimeOut_data()
     {
@@ -284,12 +285,12 @@ private slots:
     {
         QFETCH(bool, scan);
         OpenWindow();
-        QVERIFY(Sell(496)); // the prices are loaded
         constexpr int TimeOutMs = 6000;
         FStation->Server().UseAsDeployment(TimeOutMs);
         FStation->Server().Faults().Set(scan ? u"SetEntry"_s : u"ApplyFDDatasetDelta"_s,
                                         {TFault::TKind::Delay, TimeOutMs + 2500, 1});
-        FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::Delay, 120000, 1});
+        // Every reading too: the sale's prices, and the look-up after the time-out.
+        FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::Delay, 120000, -1});
         auto *code = Find<QLineEdit>(u"txtCodebar"_s);
         const auto present = [&] {
             QTest::keyClicks(code, u"62"_s);
@@ -333,7 +334,7 @@ private slots:
         QVERIFY(Sell(497));
         QCOMPARE(Warning(), Sold(497));
         QCOMPARE(Stored(497), 1);
-        QCOMPARE(FStation->Requests(u"ApplyFDDatasetDelta"_s), 2); // #496, then #497 once
+        QCOMPARE(FStation->Requests(u"ApplyFDDatasetDelta"_s), 1);
         CheckNothingLeftToSend();
     }
 

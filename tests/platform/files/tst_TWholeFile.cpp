@@ -125,7 +125,7 @@ private slots:
                 raised = error.Message();
             }
         }
-        QCOMPARE(raised, u"Impossible d'écrire le fichier %1 : le fichier dépasse la taille permise"_s.arg(
+        QCOMPARE(raised, u"Impossible d'écrire le fichier %1 : le fichier dépasse la taille permise."_s.arg(
                              QDir::toNativeSeparators(path)));
         QCOMPARE(ReadBytes(path), before);
         // Nothing of the cut file is left beside it.
