@@ -116,7 +116,13 @@ void TCohortdesk::ApplyUpdateBillets()
     QList<TSoldTicket> sent;
     for (int attempt = 1;; ++attempt) {
         const qsizetype settledBefore = FSaleOutcomes.size();
-        SettleWaitingSales(broken);
+        try {
+            SettleWaitingSales(broken);
+        } catch (...) {
+            // Nothing was sent: every sale of the log waits, the one just made too, and is kept.
+            KeepWaiting(PendingSaleList());
+            throw;
+        }
         const std::unique_ptr<TMemTable> changes = tickets.Delta();
         sent.clear();
         for (changes->First(); !changes->Eof(); changes->Next()) {

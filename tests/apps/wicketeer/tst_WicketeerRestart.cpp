@@ -346,6 +346,35 @@ private slots:
         QCOMPARE(Warning(), QString());
     }
 
+    // A sale made while another waits, and the look-up of the waiting one fails: nothing is sent,
+    // and both are kept in the data folder; the next start sends them, told in one line.
+    void saleMadeWhileAnotherWaitsIsKept()
+    {
+        MakeWaitingFile(u"this club"_s);
+        FWindow = std::make_unique<TMainForm>();
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        QCOMPARE(Warning(), u"La vente en attente du billet #470 est enregistrée."_s);
+        FStation->Server().Log().Clear();
+        FStation->Server().Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1});
+        QVERIFY(Sell(471));
+        FStation->Server().Faults().Set(u"GetFDDataset"_s, {TFault::TKind::ServerError, 0, 1});
+        QVERIFY(Sell(472));
+        QVERIFY2(FailureShown(*FWindow).startsWith(u"Vente du billet #472 non enregistrée"_s),
+                 qPrintable(Warning()));
+        QCOMPARE(FStation->Requests(u"ApplyFDDatasetDelta"_s), 1); // #471's, refused; #472 never left
+
+        FWindow.reset(); // as killed
+        FStation->FreeProgramObjects();
+        FStation->CreateProgramObjects();
+        FWindow = std::make_unique<TMainForm>();
+        FWindow->show();
+        QVERIFY(QTest::qWaitForWindowActive(FWindow.get()));
+        QCOMPARE(Warning(), u"Les 2 ventes en attente des billets #471 et #472 sont enregistrées."_s);
+        QCOMPARE(Stored(471), 1);
+        QCOMPARE(Stored(472), 1);
+    }
+
     // A sale of another fund raising read back at start while the server fails: a reload does not
     // drop it, and sends it once the server is back.
     void anotherFundRaisingsSaleWaitsThroughAReload()
