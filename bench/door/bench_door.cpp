@@ -16,6 +16,7 @@
 #include "tests/support/FindControl.h"
 #include "tests/support/TProgramStation.h"
 #include "testserver/TDemoClub.h"
+#include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
 
 #include <QAction>
@@ -153,6 +154,7 @@ public:
     }
 
     void ClearLog() { FStation.Server().Log().Clear(); }
+    TFaultInjector &Faults() { return FStation.Server().Faults(); }
 
     static double Milliseconds(const QElapsedTimer &aTimer) { return double(aTimer.nsecsElapsed()) / 1e6; }
 
@@ -265,6 +267,33 @@ void BM_Sale(benchmark::State &aState)
     });
 }
 
+// A sale whose answer a gateway loses (504) after the server stored it: the station looks it up
+// and finds it its own, and the server's row takes the place of its own in the loaded tickets.
+// No budget of its own; the sale above is its budget, and the look-up's part shows beside it.
+void BM_SaleFoundAfterALostAnswer(benchmark::State &aState)
+{
+    Guard(aState, [&] {
+        Bench->Open();
+        int number = KTickets + 500;
+        for (auto _ : aState) {
+            TFault gateway{TFault::TKind::Gateway, 0, 1};
+            gateway.Status = 504;
+            Bench->Faults().Set(u"ApplyFDDatasetDelta"_s, gateway);
+            QElapsedTimer timer;
+            timer.start();
+            Cohortdesk->AddTicketEntry(number, u"Jean D'Arc"_s, QString(), u"819-555-0012"_s, QString(),
+                                       u"Vendeur 1"_s);
+            const double elapsed = TDoorBench::Milliseconds(timer);
+            if (!Cohortdesk->PendingSales().isEmpty() ||
+                Cohortdesk->SalesNewsTold() !=
+                    u"La vente en attente du billet #%1 est enregistrée."_s.arg(number))
+                throw Exception(u"The sale was not found stored: "_s + Cohortdesk->SalesNewsTold());
+            ++number;
+            Record(aState, "sale found after a lost answer", elapsed);
+        }
+    });
+}
+
 // The refresh button: the reload that brings the other stations' changes, kept whole. No
 // budget of its own; shown beside the others.
 void BM_Refresh(benchmark::State &aState)
@@ -286,6 +315,7 @@ BENCHMARK(BM_DoorStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterati
 BENCHMARK(BM_RepeatScan)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Erase)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Sale)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_SaleFoundAfterALostAnswer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Refresh)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char **argv)
