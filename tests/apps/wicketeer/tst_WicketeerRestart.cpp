@@ -35,23 +35,37 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The door program of the first run, in a process of its own: its window opens on the club of
-// the settings file, ticket 470 is sold, and what the volunteer was told is written out; then
-// it waits to be killed.
+// The door program in a process of its own, on the test's server (the environment names it)
+// and the test's data folder, its program objects made as the program block makes them.
+class TChildDoor
+{
+public:
+    TChildDoor(int &argc, char **argv)
+        : FApp(argc, argv)
+    {
+        QCoreApplication::setApplicationName(u"Wicketeer"_s);
+        TDeploymentValues values;
+        values.DefaultHost = qEnvironmentVariable("BRENMOOR_TEST_HOST");
+        values.HostName = values.DefaultHost;
+        values.ConnectionPassword = qEnvironmentVariable("BRENMOOR_TEST_PASSWORD");
+        values.CAFile = qEnvironmentVariable("BRENMOOR_TEST_CA");
+        values.RequestTimeoutMs = qEnvironmentVariableIntValue("BRENMOOR_TEST_TIMEOUT_MS");
+        TDeployment::SetValues(values);
+        SetPrompts(std::make_unique<TScriptedPrompts>());
+        FObjects.CreateModules();
+    }
+
+private:
+    QApplication FApp;
+    TProgramObjects FObjects;
+};
+
+// The door program of the first run: its window opens on the club of the settings file,
+// ticket 470 is sold, and what the volunteer was told is written out; then it waits to be
+// killed.
 int SellAndWait(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"Wicketeer"_s);
-    TDeploymentValues values;
-    values.DefaultHost = qEnvironmentVariable("BRENMOOR_TEST_HOST");
-    values.HostName = values.DefaultHost;
-    values.ConnectionPassword = qEnvironmentVariable("BRENMOOR_TEST_PASSWORD");
-    values.CAFile = qEnvironmentVariable("BRENMOOR_TEST_CA");
-    values.RequestTimeoutMs = qEnvironmentVariableIntValue("BRENMOOR_TEST_TIMEOUT_MS");
-    TDeployment::SetValues(values);
-    SetPrompts(std::make_unique<TScriptedPrompts>());
-    TProgramObjects objects;
-    objects.CreateModules();
+    const TChildDoor door(argc, argv);
     TMainForm window;
     window.show();
     QString told = u"stored"_s;
@@ -71,17 +85,7 @@ int SellAndWait(int argc, char **argv)
 // the window opens, and what its status line tells is written out; then it ends.
 int StartOnAFullDisk(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(u"Wicketeer"_s);
-    TDeploymentValues values;
-    values.DefaultHost = qEnvironmentVariable("BRENMOOR_TEST_HOST");
-    values.HostName = values.DefaultHost;
-    values.ConnectionPassword = qEnvironmentVariable("BRENMOOR_TEST_PASSWORD");
-    values.CAFile = qEnvironmentVariable("BRENMOOR_TEST_CA");
-    TDeployment::SetValues(values);
-    SetPrompts(std::make_unique<TScriptedPrompts>());
-    TProgramObjects objects;
-    objects.CreateModules();
+    const TChildDoor door(argc, argv);
     // A write past 0 bytes fails with EFBIG, as a full disk fails it with ENOSPC.
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit limit = {};
