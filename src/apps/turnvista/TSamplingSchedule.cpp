@@ -160,6 +160,11 @@ void TSamplingSchedule::ReloadFailed(const TSample &aSample, const QString &aRea
         u"Status: Échantillon de "_s + aSample.TimeFrame + u" enregistré, liste non rechargée : "_s + aReason;
 }
 
+void TSamplingSchedule::EarlierRefused(const TSample &aSample, const QString &aReason)
+{
+    FFailureText = u"Status: Échantillon de "_s + aSample.TimeFrame + u" enregistré ; "_s + aReason;
+}
+
 void TSamplingSchedule::SampleStored()
 {
     FFailureText.clear();

@@ -122,6 +122,8 @@ public:
     // and the next send looks for it on the server first.
     void SampleUnconfirmed(const TSample &aSample, const EAnswerLost &aLost);
     void ReloadFailed(const TSample &aSample, const QString &aReason);
+    // The sample is stored; an earlier one that went with it was refused for good (aReason).
+    void EarlierRefused(const TSample &aSample, const QString &aReason);
     void SampleStored();
 
 private:

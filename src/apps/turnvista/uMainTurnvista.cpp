@@ -3,6 +3,7 @@
 #include "apps/turnvista/MultiDetailAppearanceU.h"
 #include "apps/turnvista/TListItemAppearanceDelegate.h"
 #include "apps/turnvista/TTimeOfDay.h"
+#include "core/clubdata/EChangesRefused.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
 #include "core/startup/uMainServices.h"
@@ -328,18 +329,29 @@ void TfrmTurnvista::TakeSnapshot()
     // A server failure goes to the status line, never to a box: a box opened from the
     // timer's handler would hold the timer until someone clicks, and the next tick is the
     // retry.
+    QString earlierRefused;
     try {
         StoreSample(sample);
     } catch (const EAnswerLost &lost) {
         FSchedule.SampleUnconfirmed(sample, lost);
         ApplyControls();
         return;
+    } catch (const EChangesRefused &refused) {
+        // Refused for good, a sample leaves the log; an earlier one refused leaves this one stored.
+        if (refused.Names().contains(TCohortdesk::SampleName(sample.TimeFrame))) {
+            FSchedule.SampleFailed(sample, refused.Message());
+            ApplyControls();
+            return;
+        }
+        earlierRefused = refused.Message();
     } catch (...) {
         FSchedule.SampleFailed(sample, ErrorText(std::current_exception()));
         ApplyControls();
         return;
     }
     FSchedule.SampleStored();
+    if (!earlierRefused.isEmpty())
+        FSchedule.EarlierRefused(sample, earlierRefused);
     FUi->lblLastSnap->setText(u"Dernier échantillon "_s + sample.TimeFrame);
     try {
         RefreshDB();

@@ -1,5 +1,6 @@
 #include "core/clubdata/uCohortdesk.h"
 
+#include "core/clubdata/EChangesRefused.h"
 #include "core/clubdata/TClubCacheFiles.h"
 #include "core/clubdata/TClubClock.h"
 #include "core/clubdata/TClubLoads.h"
@@ -165,6 +166,7 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable, const TChangeName &aName)
             u"qui les a peut-être enregistrées : rechargez la table avant d'envoyer."_s.arg(serverTable));
     const QString applyName = TClubTables::Def(aTable).ApplyName;
     QStringList refused;
+    QStringList names;
     try {
         Client().ApplyFDMTDelta(applyName, table);
     } catch (const EAnswerLost &lost) {
@@ -191,16 +193,17 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable, const TChangeName &aName)
         // are found by sending each alone, and stored; the refused ones leave the log.
         try {
             SendEachAlone(table, applyName, error, [&](TMemTable &aChange, const EServerError *aRefusal) {
-                if (aRefusal)
-                    refused.append(aName(aChange) + u" n'est pas enregistré, "_s +
-                                   RefusedBy(*aRefusal, false));
+                if (aRefusal) {
+                    names.append(aName(aChange));
+                    refused.append(names.last() + u" n'est pas enregistré, "_s + RefusedBy(*aRefusal, false));
+                }
                 return false;
             });
         } catch (const EAnswerLost &lost) {
             throw ModifiedRowsLost(serverTable, lost);
         }
         if (!refused.isEmpty())
-            throw Exception(RefusedChangesTold(refused));
+            throw EChangesRefused(RefusedChangesTold(refused), names);
         return;
     }
     // The server holds these changes now: a later apply sends only what changes next.
@@ -441,12 +444,15 @@ void TCohortdesk::SendRefusedAlone(TClubTable aTable, const TChangeName &aName,
             ++change;
     }
     QStringList refused;
+    QStringList names;
     try {
         SendEachAlone(table, TClubTables::Def(aTable).ApplyName, aRefusal,
                       [&](TMemTable &aChange, const EServerError *aChangeRefusal) {
-                          if (aChangeRefusal)
-                              refused.append(aName(aChange) + u" n'est pas enregistré, "_s +
+                          if (aChangeRefusal) {
+                              names.append(aName(aChange));
+                              refused.append(names.last() + u" n'est pas enregistré, "_s +
                                              RefusedBy(*aChangeRefusal, false));
+                          }
                           return false;
                       });
     } catch (const Exception &error) {
@@ -464,11 +470,11 @@ void TCohortdesk::SendRefusedAlone(TClubTable aTable, const TChangeName &aName,
         const QString told = RefusedChangesTold(refused) + u" "_s + error.Message();
         if (const auto *lost = dynamic_cast<const EAnswerLost *>(&error))
             throw EAnswerLost(told, *lost);
-        throw Exception(told);
+        throw EChangesRefused(told, names);
     }
     FUnconfirmedInserts.remove(int(aTable));
     if (!refused.isEmpty())
-        throw Exception(RefusedChangesTold(refused));
+        throw EChangesRefused(RefusedChangesTold(refused), names);
 }
 
 bool TCohortdesk::FoundStored(const QString &aLookup, TInsertsSent &aResult)
@@ -1013,9 +1019,13 @@ void TCohortdesk::ApplyUpdateTurnvista()
 {
     SendCheckingInserts(
         TClubTable::Turnvista, {u"FundRaisingName"_s, u"TimeFrame"_s, u"TotalAtTime"_s, u"IncrementAtTime"_s},
-        u"GetTurnvistaSample"_s, [](TMemTable &aChange) {
-            return u"l'échantillon de %1"_s.arg(aChange.FieldByName(u"TimeFrame"_s)->AsString());
-        });
+        u"GetTurnvistaSample"_s,
+        [](TMemTable &aChange) { return SampleName(aChange.FieldByName(u"TimeFrame"_s)->AsString()); });
+}
+
+QString TCohortdesk::SampleName(const QString &aTimeFrame)
+{
+    return u"l'échantillon de %1"_s.arg(aTimeFrame);
 }
 
 void TCohortdesk::ApplyUpdateDrawLotsPrizes()

@@ -229,6 +229,8 @@ public:
     // looked for on the server, which may have stored it before the answer was lost: when
     // the server holds it, it is not sent again.
     void ApplyUpdateTurnvista();
+    // A sample as a refusal names it: "l'échantillon de 17:10" (see EChangesRefused).
+    static QString SampleName(const QString &aTimeFrame);
     void GetInvalidEntry(const QString &aFRName, bool bIfSaveMemTable);
 
     // --- Committees; donations, volunteer actions and sponsorships ---------------------

@@ -2,6 +2,7 @@
 // others of the same send are stored, the refused ones leave the log and are told with their
 // item, and nothing rides along with later sends. The draw's winners (a winner recorded, a
 // winner erased) and the statistics' samples, against the local club test server.
+#include "core/clubdata/EChangesRefused.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
 #include "platform/Exception.h"
@@ -117,8 +118,10 @@ private slots:
         QString raised;
         try {
             Module().ApplyUpdateTurnvista();
-        } catch (const Exception &error) {
+        } catch (const EChangesRefused &error) {
             raised = error.Message();
+            // What the statistics window tells apart: its own sample refused, or an earlier one.
+            QCOMPARE(error.Names(), QStringList{TCohortdesk::SampleName(u"17:10"_s)});
         }
         QVERIFY2(
             raised.startsWith(u"L'échantillon de 17:10 n'est pas enregistré, le serveur l'a refusé : "_s),
