@@ -350,37 +350,41 @@ QString TCohortdesk::SalesNews(int aExceptBilletNo, bool bAlso) const
     const TSoldTicket except{uINIOperation::CurrentFundRaising, aExceptBilletNo};
     // Told by kind, each kind naming its tickets once: a start that sends fifty waiting sales
     // tells them in a line.
+    struct TGroup
+    {
+        QString Why; // where it was sold, or the reason of a refusal
+        bool ByGateway = false;
+        QStringList Names;
+    };
     QStringList stored;
-    QList<QPair<QString, QStringList>> soldElsewhere; // where, the tickets
-    QList<QPair<QString, QStringList>> refused;       // who and why, the tickets
-    QList<QPair<QString, QStringList>> erases;
-    const auto add = [](QList<QPair<QString, QStringList>> &aGroups, const QString &aKey,
-                        const QString &aName) {
-        for (auto &group : aGroups) {
-            if (group.first == aKey) {
-                group.second.append(aName);
+    QList<TGroup> soldElsewhere;
+    QList<TGroup> refused;
+    QList<TGroup> erases;
+    const auto add = [](QList<TGroup> &aGroups, const TSaleOutcome &aOutcome, const QString &aName) {
+        for (TGroup &group : aGroups) {
+            if (group.Why == aOutcome.Why && group.ByGateway == aOutcome.ByGateway) {
+                group.Names.append(aName);
                 return;
             }
         }
-        aGroups.append({aKey, {aName}});
+        aGroups.append({aOutcome.Why, aOutcome.ByGateway, {aName}});
     };
     for (const TSaleOutcome &outcome : FSaleOutcomes) {
         if (outcome.Sale == except)
             continue;
         const QString name = SaleName(outcome.Sale);
-        const QString refusal = (outcome.ByGateway ? u"g"_s : u"s"_s) + outcome.Why;
         switch (outcome.End) {
         case TSaleEnd::Stored:
             stored.append(name);
             break;
         case TSaleEnd::SoldElsewhere:
-            add(soldElsewhere, outcome.Why, name);
+            add(soldElsewhere, outcome, name);
             break;
         case TSaleEnd::Refused:
-            add(refused, refusal, name);
+            add(refused, outcome, name);
             break;
         case TSaleEnd::EraseRefused:
-            add(erases, refusal, name);
+            add(erases, outcome, name);
             break;
         }
     }
@@ -394,27 +398,28 @@ QString TCohortdesk::SalesNews(int aExceptBilletNo, bool bAlso) const
                               : u"les %1 ventes en attente des billets %2 sont enregistrées"_s)
                            .arg(stored.size())
                            .arg(Names(stored)));
-    for (const auto &[where, names] : std::as_const(soldElsewhere))
+    for (const TGroup &group : std::as_const(soldElsewhere))
         clauses.append(
-            names.size() == 1
+            group.Names.size() == 1
                 ? u"le billet %1 a déjà été vendu %2 : sa vente en attente dans cette station n'est "
-                  u"pas faite"_s.arg(names.first(), where)
+                  u"pas faite"_s.arg(group.Names.first(), group.Why)
                 : u"les billets %1 ont déjà été vendus %2 : leurs ventes en attente dans cette "
-                  u"station ne sont pas faites"_s.arg(Names(names), where));
-    for (const auto &[refusal, names] : std::as_const(refused)) {
-        const bool one = names.size() == 1;
-        const QString by = RefusedBy(refusal.at(0) == u'g', refusal.mid(1), true, !one);
+                  u"station ne sont pas faites"_s.arg(Names(group.Names), group.Why));
+    for (const TGroup &group : std::as_const(refused)) {
+        const bool one = group.Names.size() == 1;
+        const QString by = RefusedBy(group.ByGateway, group.Why, true, !one);
         clauses.append(
-            one ? u"la vente en attente du billet %1 n'est pas faite, %2"_s.arg(names.first(), by)
-                : u"les ventes en attente des billets %1 ne sont pas faites, %2"_s.arg(Names(names), by));
+            one ? u"la vente en attente du billet %1 n'est pas faite, %2"_s.arg(group.Names.first(), by)
+                : u"les ventes en attente des billets %1 ne sont pas faites, %2"_s.arg(Names(group.Names),
+                                                                                       by));
     }
-    for (const auto &[refusal, names] : std::as_const(erases)) {
-        const bool one = names.size() == 1;
-        const QString by = RefusedBy(refusal.at(0) == u'g', refusal.mid(1), false, !one);
+    for (const TGroup &group : std::as_const(erases)) {
+        const bool one = group.Names.size() == 1;
+        const QString by = RefusedBy(group.ByGateway, group.Why, false, !one);
         clauses.append(
-            one ? u"l'effacement de l'entrée du billet %1 n'est pas fait, %2"_s.arg(names.first(), by)
-                : u"les effacements des entrées des billets %1 ne sont pas faits, %2"_s.arg(Names(names),
-                                                                                            by));
+            one ? u"l'effacement de l'entrée du billet %1 n'est pas fait, %2"_s.arg(group.Names.first(), by)
+                : u"les effacements des entrées des billets %1 ne sont pas faits, %2"_s.arg(
+                      Names(group.Names), by));
     }
     return clauses.join(u" ; "_s);
 }

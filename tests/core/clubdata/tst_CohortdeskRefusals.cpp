@@ -1,7 +1,8 @@
 // A send that the club server refuses for good is taken only for the changes it refuses: the
 // others of the same send are stored, the refused ones leave the log and are told with their
 // item, and nothing rides along with later sends. The draw's winners (a winner recorded, a
-// winner erased) and the statistics' samples, against the local club test server.
+// winner erased) and the statistics' samples, against the local club test server; and how the
+// messages name several tickets.
 #include "core/clubdata/EChangesRefused.h"
 #include "core/clubdata/uCohortdesk.h"
 #include "core/settings/uINIOperation.h"
@@ -47,6 +48,28 @@ private slots:
         uINIOperation::CurrentFundRaising = TDemoClub::FundRaising;
     }
     void cleanup() { FStation.End(); }
+
+    // The tickets a message names: the first three, then how many more, so that fifty sales
+    // stored at a start are told in a line.
+    void ticketsNamedAsAList_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("one") << 1 << u"#1"_s;
+        QTest::newRow("two") << 2 << u"#1 et #2"_s;
+        QTest::newRow("three") << 3 << u"#1, #2 et #3"_s;
+        QTest::newRow("fifty") << 50 << u"#1, #2, #3 et 47 autres"_s;
+    }
+
+    void ticketsNamedAsAList()
+    {
+        QFETCH(int, count);
+        QFETCH(QString, named);
+        QStringList names;
+        for (int i = 1; i <= count; ++i)
+            names.append(u"#%1"_s.arg(i));
+        QCOMPARE(TCohortdesk::Names(names), named);
+    }
 
     // Winners of prizes 1 and 3 in one send; prize 3 was deleted on the server meanwhile (or
     // its winner, erased here, has gone with it): prize 1's change is stored, prize 3's is
