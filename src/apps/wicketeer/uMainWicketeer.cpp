@@ -734,15 +734,20 @@ void TMainForm::ShowTicketDisplay(const TTicketDisplay &aDisplay)
     palette.setColor(QPalette::WindowText, aDisplay.Failed ? FailedScanColour : FWarningColour);
     FUi->lblWarning->setPalette(palette);
     // A reason, or the news of several sales, is longer than a status: it wraps, in a font small
-    // enough for the line's room, from the top, so that its start (the tickets it names) shows.
+    // enough for the line's room.
     QFont font = FWarningFont;
     font.setBold(aDisplay.Failed);
     const bool wraps =
         aDisplay.Failed || QFontMetrics(font).horizontalAdvance(aDisplay.Warning) > FWarningRoom.width();
     FUi->lblWarning->setWordWrap(wraps);
-    FUi->lblWarning->setAlignment(wraps ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignLeft | Qt::AlignVCenter);
     if (wraps)
         font = FontToFit(font, aDisplay.Warning, FWarningRoom, SmallestReasonSize);
+    // Higher than its room even in the smallest font, a text shows from its first line.
+    const bool overflows = wraps && QFontMetrics(font)
+                                            .boundingRect(QRect(0, 0, FWarningRoom.width(), 1 << 20),
+                                                          Qt::TextWordWrap, aDisplay.Warning)
+                                            .height() > FWarningRoom.height();
+    FUi->lblWarning->setAlignment(Qt::AlignLeft | (overflows ? Qt::AlignTop : Qt::AlignVCenter));
     if (FUi->ScaledLayout1->DesignFont(FUi->lblWarning) != font)
         FUi->ScaledLayout1->SetDesignFont(FUi->lblWarning, font);
     FUi->lblTicketNumber1->setText(aDisplay.Number);
