@@ -356,7 +356,9 @@ void TfrmTurnvista::TakeSnapshot()
     try {
         RefreshDB();
     } catch (...) {
-        FSchedule.ReloadFailed(sample, ErrorText(std::current_exception()));
+        // An earlier sample refused stays told beside the reload's failure.
+        FSchedule.ReloadFailed(sample, ErrorText(std::current_exception()) +
+                                           (earlierRefused.isEmpty() ? QString() : u" "_s + earlierRefused));
     }
     FSchedule.EndSample(sample, stopText);
     ApplyControls();

@@ -165,8 +165,6 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable, const TChangeName &aName)
             u"Les dernières modifications de la table %1 n'ont pas été confirmées par le serveur, "
             u"qui les a peut-être enregistrées : rechargez la table avant d'envoyer."_s.arg(serverTable));
     const QString applyName = TClubTables::Def(aTable).ApplyName;
-    QStringList refused;
-    QStringList names;
     try {
         Client().ApplyFDMTDelta(applyName, table);
     } catch (const EAnswerLost &lost) {
@@ -191,19 +189,9 @@ void TCohortdesk::ApplyUpdate(TClubTable aTable, const TChangeName &aName)
             throw;
         // The server takes a change set whole or not at all: the changes it does not refuse
         // are found by sending each alone, and stored; the refused ones leave the log.
-        try {
-            SendEachAlone(table, applyName, error, [&](TMemTable &aChange, const EServerError *aRefusal) {
-                if (aRefusal) {
-                    names.append(aName(aChange));
-                    refused.append(names.last() + u" n'est pas enregistré, "_s + RefusedBy(*aRefusal, false));
-                }
-                return false;
-            });
-        } catch (const EAnswerLost &lost) {
-            throw ModifiedRowsLost(serverTable, lost);
-        }
-        if (!refused.isEmpty())
-            throw EChangesRefused(RefusedChangesTold(refused), names);
+        SendAloneTellingRefusals(table, applyName, error, aName, {}, [&](const EAnswerLost &aLost) {
+            return ModifiedRowsLost(serverTable, aLost);
+        });
         return;
     }
     // The server holds these changes now: a later apply sends only what changes next.
@@ -241,6 +229,41 @@ void TCohortdesk::SendEachAlone(TMemTable &aTable, const QString &aApplyName,
         else
             aTable.CommitChange(0);
     }
+}
+
+void TCohortdesk::SendAloneTellingRefusals(TMemTable &aTable, const QString &aApplyName,
+                                           const EServerError &aRefusal, const TChangeName &aName,
+                                           const std::function<void()> &aOnFailure,
+                                           const std::function<EAnswerLost(const EAnswerLost &)> &aLostTold)
+{
+    QStringList names;
+    QStringList refused;
+    try {
+        SendEachAlone(aTable, aApplyName, aRefusal,
+                      [&](TMemTable &aChange, const EServerError *aChangeRefusal) {
+                          if (aChangeRefusal) {
+                              names.append(aName(aChange));
+                              refused.append(names.last() + u" n'est pas enregistré, "_s +
+                                             RefusedBy(*aChangeRefusal, false));
+                          }
+                          return false;
+                      });
+    } catch (const Exception &error) {
+        if (aOnFailure)
+            aOnFailure();
+        // A failure on the way is told after the refusals, keeping its kind: the changes not sent
+        // yet wait, and are not told stored.
+        const QString refusals = refused.isEmpty() ? QString() : RefusedChangesTold(refused) + u" "_s;
+        if (const auto *lost = dynamic_cast<const EAnswerLost *>(&error)) {
+            const EAnswerLost told = aLostTold ? aLostTold(*lost) : *lost;
+            throw EAnswerLost(refusals + told.Message(), told);
+        }
+        if (refused.isEmpty())
+            throw;
+        throw Exception(refusals + error.Message());
+    }
+    if (!refused.isEmpty())
+        throw EChangesRefused(RefusedChangesTold(refused), names);
 }
 
 QString TCohortdesk::RefusedChangesTold(const QStringList &aRefused)
@@ -443,19 +466,9 @@ void TCohortdesk::SendRefusedAlone(TClubTable aTable, const TChangeName &aName,
         else
             ++change;
     }
-    QStringList refused;
-    QStringList names;
-    try {
-        SendEachAlone(table, TClubTables::Def(aTable).ApplyName, aRefusal,
-                      [&](TMemTable &aChange, const EServerError *aChangeRefusal) {
-                          if (aChangeRefusal) {
-                              names.append(aName(aChange));
-                              refused.append(names.last() + u" n'est pas enregistré, "_s +
-                                             RefusedBy(*aChangeRefusal, false));
-                          }
-                          return false;
-                      });
-    } catch (const Exception &error) {
+    // Nothing of the refused send was stored; what a failure on the way leaves is looked up first.
+    FUnconfirmedInserts.remove(int(aTable));
+    SendAloneTellingRefusals(table, TClubTables::Def(aTable).ApplyName, aRefusal, aName, [&] {
         // The new rows left in the log may have been stored by a send whose answer was lost:
         // the next send looks them up first.
         QList<QVariantList> left;
@@ -465,16 +478,7 @@ void TCohortdesk::SendRefusedAlone(TClubTable aTable, const TChangeName &aName,
                 left.append(aKeyOf(*changes));
         }
         FUnconfirmedInserts.insert(int(aTable), left);
-        if (refused.isEmpty())
-            throw;
-        const QString told = RefusedChangesTold(refused) + u" "_s + error.Message();
-        if (const auto *lost = dynamic_cast<const EAnswerLost *>(&error))
-            throw EAnswerLost(told, *lost);
-        throw EChangesRefused(told, names);
-    }
-    FUnconfirmedInserts.remove(int(aTable));
-    if (!refused.isEmpty())
-        throw EChangesRefused(RefusedChangesTold(refused), names);
+    });
 }
 
 bool TCohortdesk::FoundStored(const QString &aLookup, TInsertsSent &aResult)

@@ -471,6 +471,12 @@ private:
     // change in flight is then the log's first.
     void SendEachAlone(TMemTable &aTable, const QString &aApplyName, const EServerError &aWholeRefusal,
                        const std::function<bool(TMemTable &aChange, const EServerError *aRefusal)> &aEnd);
+    // SendEachAlone, each change refused named with aName. Raises EChangesRefused naming them once
+    // the others are stored. A failure on the way runs aOnFailure and is raised with the
+    // refusals told first, keeping its kind (a lost answer told through aLostTold when given).
+    void SendAloneTellingRefusals(TMemTable &aTable, const QString &aApplyName, const EServerError &aRefusal,
+                                  const TChangeName &aName, const std::function<void()> &aOnFailure,
+                                  const std::function<EAnswerLost(const EAnswerLost &)> &aLostTold = {});
     // What the user is told of changes refused for good: aRefused, a clause each, as a sentence.
     static QString RefusedChangesTold(const QStringList &aRefused);
     // Who refused a change and why, as a clause: "le serveur l'a refusé : …", or its gateway;

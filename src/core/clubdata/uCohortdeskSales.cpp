@@ -570,7 +570,15 @@ int TCohortdesk::EraseEntry(int aBilletNo, bool aEconoBandwidth)
         FDMemTableBillets->Edit();
         FDMemTableBillets->FieldByName(u"DoorId"_s)->Clear();
         FDMemTableBillets->FieldByName(u"DoorTime"_s)->Clear();
-        ApplyUpdateBillets();
+        try {
+            ApplyUpdateBillets();
+        } catch (const Exception &error) {
+            // What the send settled before it failed (sales stored, changes refused) is told too.
+            const QString news = SalesNews();
+            if (news.isEmpty())
+                throw;
+            throw Exception(error.Sentence() + u" "_s + Sentence(news));
+        }
         // Refused for good, the erase is undone: the ticket shows its entry again.
         for (const TSaleOutcome &outcome : std::as_const(FSaleOutcomes)) {
             if (outcome.Sale != erased || outcome.End != TSaleEnd::EraseRefused)

@@ -10,6 +10,7 @@
 #include "platform/memtable/TMemTable.h"
 #include "tests/support/TClubDataStation.h"
 #include "testserver/TDemoClub.h"
+#include "testserver/TFaultInjector.h"
 #include "testserver/TRequestLog.h"
 #include "testserver/TSql.h"
 
@@ -35,6 +36,18 @@ private:
         prizes.Edit();
         prizes.FieldByName(u"WinnerBilletID"_s)->SetAsVariant(aWinner);
         prizes.Post();
+    }
+
+    // A sample of the demo's fund raising, posted in the samples' log.
+    static void AddSample(TMemTable &aSamples, const QVariant &aId, const QString &aTime, int aTotal)
+    {
+        aSamples.Append();
+        aSamples.FieldByName(u"TV_ID"_s)->SetAsVariant(aId);
+        aSamples.FieldByName(u"FundRaisingName"_s)->SetAsString(TDemoClub::FundRaising);
+        aSamples.FieldByName(u"TimeFrame"_s)->SetAsString(aTime);
+        aSamples.FieldByName(u"TotalAtTime"_s)->SetAsInteger(aTotal);
+        aSamples.FieldByName(u"IncrementAtTime"_s)->SetAsInteger(5);
+        aSamples.Post();
     }
 
     TClubDataStation FStation;
@@ -116,6 +129,44 @@ private slots:
         QCOMPARE(FServer.Log().Last(u"ApplyFDDatasetDelta"_s).ChangeRows.size(), 1);
     }
 
+    // Two samples in one send, the first refused as a duplicate of a stored one, and the server
+    // failing when the second goes alone: the refusal is told with the failure, which is not a
+    // refusal (the statistics window must not take the second sample for stored), and the second
+    // stays to send, then goes alone.
+    void failureAfterARefusalLeavesTheRestToSend()
+    {
+        TSql::Exec(Db(),
+                   u"INSERT INTO Turnvista (TV_ID, FundRaisingName, TimeFrame, TotalAtTime, IncrementAtTime) "
+                   u"VALUES (7, ?, '17:00', 12, 12)"_s,
+                   {TDemoClub::FundRaising});
+        Module().GetTurnvista(TDemoClub::FundRaising, false);
+        TMemTable &samples = *Module().FDMemTableTurnvista;
+        AddSample(samples, 7, u"17:10"_s, 17);
+        AddSample(samples, QVariant(), u"17:20"_s, 22);
+        // The whole send and the first alone are refused by the server; the second alone fails.
+        FServer.Faults().Set(u"ApplyFDDatasetDelta"_s, {TFault::TKind::ServerError, 0, 1, 2});
+        bool refusal = false;
+        QString raised;
+        try {
+            Module().ApplyUpdateTurnvista();
+        } catch (const EChangesRefused &) {
+            refusal = true;
+        } catch (const Exception &error) {
+            raised = error.Message();
+        }
+        QVERIFY(!refusal);
+        QVERIFY2(
+            raised.startsWith(u"L'échantillon de 17:10 n'est pas enregistré, le serveur l'a refusé : "_s),
+            qPrintable(raised));
+        QVERIFY2(raised.contains(u"The server failed on purpose"_s), qPrintable(raised));
+        QCOMPARE(samples.ChangeCount(), 1);
+        QCOMPARE(Scalar(u"SELECT COUNT(*) FROM Turnvista WHERE TimeFrame = '17:20'"_s).toInt(), 0);
+
+        Module().ApplyUpdateTurnvista();
+        QCOMPARE(Scalar(u"SELECT COUNT(*) FROM Turnvista WHERE TimeFrame = '17:20'"_s).toInt(), 1);
+        QCOMPARE(samples.ChangeCount(), 0);
+    }
+
     // Two samples in one send, the first refused as a duplicate of a stored one: the second is
     // stored, the first leaves the log and is told; the next sample goes alone.
     void refusedSampleTakesNoOtherWithIt()
@@ -126,17 +177,8 @@ private slots:
                    {TDemoClub::FundRaising});
         Module().GetTurnvista(TDemoClub::FundRaising, false);
         TMemTable &samples = *Module().FDMemTableTurnvista;
-        const auto add = [&](const QVariant &aId, const QString &aTime, int aTotal) {
-            samples.Append();
-            samples.FieldByName(u"TV_ID"_s)->SetAsVariant(aId);
-            samples.FieldByName(u"FundRaisingName"_s)->SetAsString(TDemoClub::FundRaising);
-            samples.FieldByName(u"TimeFrame"_s)->SetAsString(aTime);
-            samples.FieldByName(u"TotalAtTime"_s)->SetAsInteger(aTotal);
-            samples.FieldByName(u"IncrementAtTime"_s)->SetAsInteger(5);
-            samples.Post();
-        };
-        add(7, u"17:10"_s, 17); // the key of the stored sample
-        add(QVariant(), u"17:20"_s, 22);
+        AddSample(samples, 7, u"17:10"_s, 17); // the key of the stored sample
+        AddSample(samples, QVariant(), u"17:20"_s, 22);
         FServer.Log().Clear();
         QString raised;
         try {
@@ -153,7 +195,7 @@ private slots:
         QCOMPARE(Scalar(u"SELECT COUNT(*) FROM Turnvista WHERE TimeFrame = '17:10'"_s).toInt(), 0);
         QCOMPARE(samples.ChangeCount(), 0);
 
-        add(QVariant(), u"17:30"_s, 27);
+        AddSample(samples, QVariant(), u"17:30"_s, 27);
         Module().ApplyUpdateTurnvista();
         QCOMPARE(Scalar(u"SELECT COUNT(*) FROM Turnvista WHERE TimeFrame = '17:30'"_s).toInt(), 1);
         QCOMPARE(FServer.Log().Last(u"ApplyFDDatasetDelta"_s).ChangeRows.size(), 1);
